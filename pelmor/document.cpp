@@ -1,0 +1,116 @@
+// Document selection: the current document, its extension, its program list
+// and the state of the buttons that follows from them.
+#include "pelmor.h"
+
+#include <cstring>
+#include <vector>
+
+char szExt[EXT_BUF];
+
+static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Bytes of the UTF-8 character that starts with c (1 for a stray byte).
+static int CharBytes(unsigned char c) {
+  if (c >= 0xF0 && c < 0xF8)
+    return 4;
+  if (c >= 0xE0)
+    return c < 0xF0 ? 3 : 1;
+  if (c >= 0xC0)
+    return 2;
+  return 1;
+}
+
+// The extension of a path: from the last dot of its last component, at most
+// four characters, the dot included. Both '/' and '\' separate components,
+// and a leading drive letter and colon end one; the whole path counts.
+void ExtensionOf(const char *szPath, char *szExtOut) {
+  szExtOut[0] = '\0';
+  while (IsBlank(*szPath))
+    szPath++;
+  const char *pName = szPath;
+  if (((szPath[0] >= 'A' && szPath[0] <= 'Z') ||
+       (szPath[0] >= 'a' && szPath[0] <= 'z')) &&
+      szPath[1] == ':')
+    pName = szPath + 2;
+  for (const char *p = pName; *p; p++)
+    if (*p == '/' || *p == '\\')
+      pName = p + 1;
+  if (strcmp(pName, ".") == 0 || strcmp(pName, "..") == 0)
+    return;
+  const char *pDot = strrchr(pName, '.');
+  if (!pDot)
+    return;
+  // Cut to four characters, never inside a multi-byte character.
+  const char *pEnd = pDot;
+  for (int n = 0; n < EXT_CHARS && *pEnd; n++) {
+    int len = CharBytes(static_cast<unsigned char>(*pEnd));
+    int have = 1;
+    while (have < len && pEnd[have] &&
+           (static_cast<unsigned char>(pEnd[have]) & 0xC0) == 0x80)
+      have++;
+    pEnd += have < len ? 1 : len;
+  }
+  memcpy(szExtOut, pDot, pEnd - pDot);
+  szExtOut[pEnd - pDot] = '\0';
+}
+
+// The text of a list entry, however long.
+static std::vector<char> ListText(HWND hList, int i) {
+  LRESULT len = SendMessage(hList, LB_GETTEXTLEN, i, 0);
+  std::vector<char> text(len > 0 ? len + 1 : 1, '\0');
+  if (len > 0)
+    SendMessage(hList, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+  return text;
+}
+
+void SetDocument(HWND hWnd, const char *szDoc) {
+  if (szDoc[0])
+    ExtensionOf(szDoc, szExt);
+  else
+    szExt[0] = '\0';
+  HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
+  SendMessage(hList, LB_RESETCONTENT, 0, 0);
+  LoadProgramList(hWnd);
+  if (static_cast<LONG>(SendMessage(hList, LB_GETCOUNT, 0, 0)) > 0)
+    SendMessage(hList, LB_SETCURSEL, 0, 0);
+  SetDlgItemText(hWnd, ID_DOCUMENT, szDoc);
+  SelChange(hWnd);
+  SetButtons(hWnd);
+}
+
+void SelChange(HWND hWnd) {
+  HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
+  int iSel = static_cast<int>(SendMessage(hList, LB_GETCURSEL, 0, 0));
+  if (iSel == -1) {
+    SetDlgItemText(hWnd, ID_PROGRAM, "");
+    return;
+  }
+  SetDlgItemText(hWnd, ID_PROGRAM, ListText(hList, iSel).data());
+}
+
+void SetButtons(HWND hWnd) {
+  int iSel = static_cast<int>(
+      SendDlgItemMessage(hWnd, ID_PROGRAM_LIST, LB_GETCURSEL, 0, 0));
+  EnableWindow(GetDlgItem(hWnd, ID_DELETE), iSel != -1);
+  EnableWindow(GetDlgItem(hWnd, ID_TO_TOP), iSel != -1);
+  BOOL bLaunch = GetWindowTextLength(GetDlgItem(hWnd, ID_PROGRAM)) > 0 &&
+                 GetWindowTextLength(GetDlgItem(hWnd, ID_DOCUMENT)) > 0;
+  EnableWindow(GetDlgItem(hWnd, IDOK), bLaunch);
+  EnableWindow(GetDlgItem(hWnd, ID_ADD), bLaunch);
+}
+
+LRESULT ProgramListNotify(HWND hWnd, UINT wCode, WPARAM wParam,
+                          LPARAM lParam) {
+  switch (wCode) {
+  case LBN_SELCHANGE:
+    SelChange(hWnd);
+    SetButtons(hWnd);
+    return 0;
+  case LBN_DBLCLK:
+    // A double click is the OK command, with OK's own test.
+    SendCommand(hWnd, IDOK, 0, nullptr);
+    return 0;
+  default:
+    return DefWindowProc(hWnd, WM_COMMAND, wParam, lParam);
+  }
+}
