@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian packages Pelmor needs: "build" for building and running,
+# "test" also for the tests and benchmarks. Installs only what is missing, so
+# running it again is quick and changes nothing.
+set -eu
+build="cmake g++ make pkg-config qt6-base-dev libglib2.0-dev"
+test="$build libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils"
+case "${1:-build}" in
+build) wanted=$build ;;
+test) wanted=$test ;;
+*) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+missing=""
+for p in $wanted; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
