@@ -99,8 +99,7 @@ void SetButtons(HWND hWnd) {
   EnableWindow(GetDlgItem(hWnd, ID_ADD), bLaunch);
 }
 
-LRESULT ProgramListNotify(HWND hWnd, UINT wCode, WPARAM wParam,
-                          LPARAM lParam) {
+LRESULT ProgramListNotify(HWND hWnd, UINT wCode, WPARAM wParam, LPARAM lParam) {
   switch (wCode) {
   case LBN_SELCHANGE:
     SelChange(hWnd);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
-static void FocusList(HWND hWnd) { SetFocus(GetDlgItem(hWnd, ID_PROGRAM_LIST)); }
+static void FocusList(HWND hWnd) {
+  SetFocus(GetDlgItem(hWnd, ID_PROGRAM_LIST));
+}
 
 static void AfterEdit(HWND hWnd) {
   SelChange(hWnd);

@@ -46,12 +46,13 @@ QAbstractButton *CreateButtonWidget(HWND hwnd, const CREATESTRUCT *cs) {
 
 LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WND *wnd = WndFromHandle(hwnd);
-  auto *button = wnd ? qobject_cast<QAbstractButton *>(wnd->widget.data())
-                     : nullptr;
+  auto *button =
+      wnd ? qobject_cast<QAbstractButton *>(wnd->widget.data()) : nullptr;
   switch (msg) {
   case WM_NCCREATE:
-    AttachWidget(hwnd, CreateButtonWidget(
-                           hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam)));
+    AttachWidget(hwnd,
+                 CreateButtonWidget(
+                     hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam)));
     return TRUE;
   case BM_GETCHECK:
     return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
@@ -61,9 +62,9 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   case WM_SETTEXT:
     if (button)
-      SetButtonText(button,
-                    QByteArray(lParam ? reinterpret_cast<const char *>(lParam)
-                                      : ""));
+      SetButtonText(
+          button,
+          QByteArray(lParam ? reinterpret_cast<const char *>(lParam) : ""));
     return TRUE;
   case WM_GETTEXT:
     return CopyTextOut(button ? button->property(kRawTextProperty).toByteArray()
@@ -71,8 +72,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                        reinterpret_cast<LPSTR>(lParam),
                        static_cast<int>(wParam));
   case WM_GETTEXTLENGTH:
-    return button ? button->property(kRawTextProperty).toByteArray().size()
-                  : 0;
+    return button ? button->property(kRawTextProperty).toByteArray().size() : 0;
   default:
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }

@@ -7,7 +7,8 @@
 
 namespace {
 // Windows keeps the shown cursor; so does the layer.
-HCURSOR g_hCurrent = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(IDC_ARROW));
+HCURSOR g_hCurrent =
+    reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(IDC_ARROW));
 } // namespace
 
 HCURSOR LoadCursor(HINSTANCE, UINT id) {

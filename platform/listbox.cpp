@@ -89,10 +89,10 @@ LRESULT FindEntry(QListWidget *list, WPARAM wParam, LPARAM lParam,
 // The owner hears of every entry that goes, while the entry still exists, so
 // that it can read the entry's item data and release what it holds.
 void SendDeleteItem(HWND hwnd, QListWidget *list, int row) {
-  DELETEITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)),
-                       static_cast<UINT>(row), hwnd,
-                       static_cast<LPARAM>(
-                           list->item(row)->data(kItemDataRole).toLongLong())};
+  DELETEITEMSTRUCT dis{
+      ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)),
+      static_cast<UINT>(row), hwnd,
+      static_cast<LPARAM>(list->item(row)->data(kItemDataRole).toLongLong())};
   SendToOwner(hwnd, WM_DELETEITEM, static_cast<WPARAM>(dis.CtlID),
               reinterpret_cast<LPARAM>(&dis));
 }
@@ -121,10 +121,9 @@ void CreateListWidget(HWND hwnd, const CREATESTRUCT *cs) {
   if (cs->style & LBS_NOTIFY) {
     QObject::connect(list, &QListWidget::itemSelectionChanged, list,
                      [hwnd] { NotifyOwner(hwnd, LBN_SELCHANGE); });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, list,
-                     [hwnd](QListWidgetItem *) {
-                       NotifyOwner(hwnd, LBN_DBLCLK);
-                     });
+    QObject::connect(
+        list, &QListWidget::itemDoubleClicked, list,
+        [hwnd](QListWidgetItem *) { NotifyOwner(hwnd, LBN_DBLCLK); });
   }
 
   // An owner-drawn list box asks its owner for the height of its entries
@@ -142,8 +141,7 @@ void CreateListWidget(HWND hwnd, const CREATESTRUCT *cs) {
   }
 }
 
-LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam,
-                                LPARAM lParam) {
+LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     CreateListWidget(hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam));
     return TRUE;
@@ -226,6 +224,4 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam,
 
 } // namespace
 
-void RegisterListBoxClass() {
-  EnsureBuiltinClass("LISTBOX", ListBoxWndProc);
-}
+void RegisterListBoxClass() { EnsureBuiltinClass("LISTBOX", ListBoxWndProc); }

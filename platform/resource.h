@@ -18,5 +18,4 @@ extern const std::size_t kProgramStringCount;
 
 // Copies at most cchBufferMax - 1 bytes of string id and a terminator; the
 // number of bytes copied, 0 when the string does not exist.
-int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
-               int cchBufferMax);
+int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);

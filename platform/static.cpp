@@ -1,8 +1,8 @@
 // The "static" class: a QLabel for text and icons, a QFrame for rectangles
 // and frames.
 #include "static.h"
-#include "icons.h"
 #include "iconobj.h"
+#include "icons.h"
 #include "wnd.h"
 
 #include <QFrame>
@@ -57,8 +57,9 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WND *wnd = WndFromHandle(hwnd);
   switch (msg) {
   case WM_NCCREATE:
-    AttachWidget(hwnd, CreateStaticWidget(
-                           hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam)));
+    AttachWidget(hwnd,
+                 CreateStaticWidget(
+                     hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam)));
     return TRUE;
   case WM_SETTEXT:
     if (auto *label = qobject_cast<QLabel *>(wnd->widget.data());

@@ -21,8 +21,8 @@ using COLORREF = DWORD;
 using LPSTR = char *;
 using LPCSTR = const char *;
 
-#define DECLARE_PLATFORM_HANDLE(name)                                         \
-  struct name##__;                                                           \
+#define DECLARE_PLATFORM_HANDLE(name)                                          \
+  struct name##__;                                                             \
   using name = name##__ *
 DECLARE_PLATFORM_HANDLE(HWND);
 DECLARE_PLATFORM_HANDLE(HINSTANCE);
@@ -49,7 +49,9 @@ using HFILE = int;
 // The longest path the platform knows; every path buffer holds this many.
 constexpr int MAX_PATH_BUF = PATH_MAX;
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD LOWORD(std::uintptr_t v) {
+  return static_cast<WORD>(v & 0xFFFF);
+}
 constexpr WORD HIWORD(std::uintptr_t v) {
   return static_cast<WORD>((v >> 16) & 0xFFFF);
 }

@@ -3,6 +3,7 @@
 #include "wnd.h"
 
 #include "metrics.h"
+#include "msgloop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -216,9 +217,9 @@ BOOL GetClassInfo(HINSTANCE, LPCSTR name, WNDCLASS *wc) {
   const WindowClassRecord *cls = FindClass(name);
   if (!cls || !wc)
     return FALSE;
-  *wc = WNDCLASS{cls->style,     cls->proc,  0,
-                 cls->cbWndExtra, cls->hInstance, cls->hIcon,
-                 cls->hCursor,   cls->hbrBackground, nullptr,
+  *wc = WNDCLASS{cls->style,       cls->proc,          0,
+                 cls->cbWndExtra,  cls->hInstance,     cls->hIcon,
+                 cls->hCursor,     cls->hbrBackground, nullptr,
                  cls->name.c_str()};
   return TRUE;
 }
@@ -261,8 +262,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x,
   wnd->hInstance = hInstance;
   if (style & WS_CHILD)
     wnd->id = static_cast<int>(reinterpret_cast<std::uintptr_t>(hMenu));
-  wnd->extra.assign(
-      (cls->cbWndExtra + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
+  wnd->extra.assign((cls->cbWndExtra + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR),
+                    0);
   if (WND *parent = WndFromHandle(wnd->parent))
     parent->children.push_back(hwnd);
 
@@ -270,9 +271,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x,
     x = y = 0;
   if (width == CW_USEDEFAULT)
     width = height = 0;
-  CREATESTRUCT cs{lpParam, hInstance, hMenu,  wnd->parent, height,
-                  width,   y,         x,      style,       windowName,
-                  className};
+  CREATESTRUCT cs{lpParam, hInstance, hMenu, wnd->parent, height,   width,
+                  y,       x,         style, windowName,  className};
 
   // Built-in classes make their own widget on WM_NCCREATE.
   if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -280,8 +280,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x,
     return nullptr;
   }
   if (!wnd->widget) {
-    QWidget *parentWidget = (style & WS_CHILD) ? ParentWidget(wnd->parent)
-                                               : nullptr;
+    QWidget *parentWidget =
+        (style & WS_CHILD) ? ParentWidget(wnd->parent) : nullptr;
     auto *widget = new WindowWidget(hwnd, parentWidget);
     if (!(style & WS_CHILD) && windowName)
       widget->setWindowTitle(QString::fromUtf8(windowName));
@@ -373,15 +373,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   case WM_GETTEXT:
     return wnd->widget
-               ? CopyTextOut(wnd->widget->property(kRawTextProperty)
-                                 .toByteArray(),
-                             reinterpret_cast<LPSTR>(lParam),
-                             static_cast<int>(wParam))
+               ? CopyTextOut(
+                     wnd->widget->property(kRawTextProperty).toByteArray(),
+                     reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam))
                : 0;
   case WM_GETTEXTLENGTH:
     return wnd->widget
                ? wnd->widget->property(kRawTextProperty).toByteArray().size()
                : 0;
+  case WM_KEYDOWN:
+  case WM_SYSKEYDOWN:
+    // A key no accelerator took reaches the control it was typed into.
+    DeliverKeyToWidget(hwnd, wParam, lParam);
+    return 0;
   default:
     return 0;
   }
@@ -435,8 +439,8 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
   if (!buffer || size <= 0)
     return 0;
   buffer[0] = '\0';
-  return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, size,
-                                      reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(
+      SendMessage(hwnd, WM_GETTEXT, size, reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd) {
@@ -521,8 +525,7 @@ void UpdateWindow(HWND hwnd) {
     wnd->widget->repaint();
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height,
-                BOOL bRepaint) {
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL bRepaint) {
   WND *wnd = WndFromHandle(hwnd);
   if (!wnd || !wnd->widget)
     return FALSE;
@@ -580,9 +583,9 @@ HWND GetFocus() {
 
 CommandParams MakeCommand(int id, UINT code, HWND sender) {
   auto handle = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(sender));
-  return CommandParams{static_cast<WPARAM>(static_cast<WORD>(id)),
-                       static_cast<LPARAM>(
-                           MAKELONG(handle, static_cast<WORD>(code)))};
+  return CommandParams{
+      static_cast<WPARAM>(static_cast<WORD>(id)),
+      static_cast<LPARAM>(MAKELONG(handle, static_cast<WORD>(code)))};
 }
 
 Command UnpackCommand(WPARAM wParam, LPARAM lParam) {

@@ -118,8 +118,8 @@ BOOL IsWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
 
 LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT uMsg,
-                           WPARAM wParam, LPARAM lParam);
+LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT uMsg, WPARAM wParam,
+                           LPARAM lParam);
 LRESULT CallWindowProc(WNDPROCFN lpPrevWndFunc, HWND hwnd, UINT uMsg,
                        WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -136,8 +136,7 @@ BOOL SetWindowText(HWND hwnd, LPCSTR lpszString);
 int GetWindowText(HWND hwnd, LPSTR lpszString, int nMaxCount);
 int GetWindowTextLength(HWND hwnd);
 BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpszString);
-UINT GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpszString,
-                    int nMaxCount);
+UINT GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpszString, int nMaxCount);
 
 BOOL EnableWindow(HWND hwnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hwnd);

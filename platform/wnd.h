@@ -70,6 +70,9 @@ void RegisterButtonClass();
 // MoveWindow and read by GetWindowRect are the outer ones.
 RECT NonClientMargins(DWORD style);
 
+// Hands a queued WM_KEYDOWN back to the widget it was typed into.
+void DeliverKeyToWidget(HWND hwnd, WPARAM wParam, LPARAM lParam);
+
 // Sends a message to the parent of a control (its owner), if it has one.
 LRESULT SendToOwner(HWND control, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // WM_COMMAND with a notification code from a control to its owner.

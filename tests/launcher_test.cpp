@@ -1,0 +1,404 @@
+// Document selection and program list editing on real controls, with the
+// profile in the test's own configuration folder.
+#include "launcher_window.h"
+#include "testenv.h"
+
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string ProfilePath() { return ConfigDir() + "/pelmor.ini"; }
+
+void WriteProfileFile(const std::string &text) {
+  std::filesystem::create_directories(ConfigDir());
+  WriteWholeFile(ProfilePath(), text);
+}
+
+std::string Ext(const char *path) {
+  char buf[EXT_BUF];
+  ExtensionOf(path, buf);
+  return buf;
+}
+
+TEST(Extension, RuleTable) {
+  struct Case {
+    const char *path;
+    const char *ext;
+  } cases[] = {
+      {"C:\\NOTES\\PLAN.TXT", ".TXT"},
+      {"c:\\notes\\plan.txt", ".txt"},
+      {"/home/me/plan.txt", ".txt"},
+      {"   /home/me/plan.txt", ".txt"},
+      {"C:\\README.TEXT", ".TEX"},
+      {"C:\\NOTES\\PLAN.", "."},
+      {"C:\\DATA\\REPORT", ""},
+      {"C:\\DATA.OLD\\REPORT", ""},
+      {"/data.old/report", ""},
+      {"C:\\DIR\\.", ""},
+      {"C:\\DIR\\..", ""},
+      {"/dir/..", ""},
+      {".", ""},
+      {"..", ""},
+      {"C:..", ""},
+      {"C:NAME.EXT", ".EXT"},
+      {"C:.", ""},
+      {"dir/name:with.colon", ".col"},
+      {"a:b/c.d", ".d"},
+      {"mixed\\sep/x.tar.gz", ".gz"},
+      {"/home/me/.bashrc", ".bas"},
+      {"/home/me/My Notes/plan v2.md", ".md"},
+      {"/tmp/résumé.тхтx", ".тхт"},
+      {"/tmp/a.\xe2\x82", ".\xe2\x82"},
+      {"", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Ext(c.path), c.ext) << "path: " << c.path;
+}
+
+TEST(Extension, WholePathCountsHoweverDeep) {
+  std::string deep = "/";
+  while (deep.size() < 300)
+    deep += "folder.with.dots/";
+  EXPECT_EQ(Ext((deep + "letter.odt").c_str()), ".odt");
+}
+
+TEST(SetDocument, LoadsSectionSelectsFirstAndEnablesButtons) {
+  WriteProfileFile("[.TXT]\nProg0=/usr/bin/editor\nProg1=/opt/viewer\n");
+  LauncherWindow w;
+  SetDocument(w.hWnd, "/notes/PLAN.TXT");
+  EXPECT_EQ(w.Entries(),
+            (std::vector<std::string>{"/usr/bin/editor", "/opt/viewer"}));
+  EXPECT_EQ(w.Selection(), 0);
+  EXPECT_STREQ(szExt, ".TXT");
+  EXPECT_EQ(w.Field(ID_PROGRAM), "/usr/bin/editor");
+  EXPECT_EQ(w.Field(ID_DOCUMENT), "/notes/PLAN.TXT");
+  for (int id : {IDOK, ID_ADD, ID_DELETE, ID_TO_TOP})
+    EXPECT_TRUE(w.Enabled(id)) << "control " << id;
+}
+
+TEST(SetDocument, SectionsMatchWithoutLetterCase) {
+  WriteProfileFile("[.txt]\nProg0=/usr/bin/editor\n");
+  LauncherWindow w;
+  SetDocument(w.hWnd, "/notes/PLAN.TXT");
+  EXPECT_EQ(w.Entries(), std::vector<std::string>{"/usr/bin/editor"});
+}
+
+TEST(SetDocument, EmptyOrUnknownLeavesEverythingDisabled) {
+  WriteProfileFile("[.TXT]\nProg0=/usr/bin/editor\n");
+  for (const char *doc : {"", "/notes/plan.odt"}) {
+    LauncherWindow w;
+    SetDocument(w.hWnd, doc);
+    EXPECT_TRUE(w.Entries().empty()) << doc;
+    EXPECT_EQ(w.Selection(), -1) << doc;
+    EXPECT_EQ(w.Field(ID_PROGRAM), "") << doc;
+    EXPECT_EQ(w.Field(ID_DOCUMENT), doc);
+    for (int id : {IDOK, ID_ADD, ID_DELETE, ID_TO_TOP})
+      EXPECT_FALSE(w.Enabled(id)) << doc << " control " << id;
+  }
+}
+
+TEST(SetDocument, ListEndsAtFirstMissingKeyOrPlus) {
+  struct Case {
+    const char *section;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"Prog0=/a\nProg1=+stop\nProg2=/c\n", {"/a"}},
+      {"Prog0=+\nProg1=/b\n", {}},
+      {"Prog0=\nProg1=/b\n", {"", "/b"}},
+      {"Prog0=/a\nProg1=/b\nProg3=/d\n", {"/a", "/b"}},
+      {"Prog1=/b\n", {}},
+  };
+  for (const Case &c : cases) {
+    WriteProfileFile(std::string("[.txt]\n") + c.section);
+    LauncherWindow w;
+    SetDocument(w.hWnd, "/x/doc.txt");
+    EXPECT_EQ(w.Entries(), c.entries) << c.section;
+  }
+}
+
+TEST(SetDocument, LongValuesLoadWhole) {
+  std::string prog = "/opt/" + std::string(1000, 'p') + "/tool";
+  WriteProfileFile("[.txt]\nProg0=" + prog + "\n");
+  LauncherWindow w;
+  SetDocument(w.hWnd, "/x/doc.txt");
+  EXPECT_EQ(w.Entries(), std::vector<std::string>{prog});
+  EXPECT_EQ(w.Field(ID_PROGRAM), prog);
+}
+
+TEST(ProgramList, UserClickShowsEntryAndDoubleClickLaunchesOnlyWhenEnabled) {
+  WriteProfileFile("[.txt]\nProg0=/a\nProg1=/b\n");
+  LauncherWindow w;
+  SetDocument(w.hWnd, "/x/doc.txt");
+  w.Show();
+  auto *list = qobject_cast<QListWidget *>(LauncherWindow::WidgetOf(w.hList));
+  QRect r = list->visualItemRect(list->item(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(w.Selection(), 1);
+  EXPECT_EQ(w.Field(ID_PROGRAM), "/b");
+  EXPECT_TRUE(w.Enabled(ID_DELETE));
+  EXPECT_TRUE(w.Enabled(IDOK));
+
+  // With no document OK is disabled: a double click only moves the focus.
+  SetDocument(w.hWnd, "");
+  SendMessage(w.hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("/c"));
+  r = list->visualItemRect(list->item(0));
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_TRUE(IsWindow(w.hWnd));
+  EXPECT_EQ(GetFocus(), w.hList);
+}
+
+// Add, Delete and To Top: a table of starting lists, a command and the list,
+// selection and profile section that must follow.
+struct EditCase {
+  const char *name;
+  std::vector<std::string> before;
+  int select;               // -1: nothing selected
+  const char *programField; // set after selecting (a browsed program), or null
+  const char *document;
+  int command;
+  std::vector<std::string> after;
+  int selAfter;
+  bool written;
+};
+
+std::string Section(const std::vector<std::string> &entries,
+                    const char *ext = ".txt") {
+  if (entries.empty())
+    return "";
+  std::string s = std::string("[") + ext + "]\n";
+  for (size_t i = 0; i < entries.size(); i++)
+    s += "Prog" + std::to_string(i) + "=" + entries[i] + "\n";
+  return s;
+}
+
+TEST(Editing, CommandTable) {
+  const EditCase cases[] = {
+      {"add to empty list",
+       {},
+       -1,
+       "/usr/bin/vi",
+       "/d/a.txt",
+       ID_ADD,
+       {"/usr/bin/vi"},
+       0,
+       true},
+      {"add appends last",
+       {"/a", "/b"},
+       -1,
+       "/c",
+       "/d/a.txt",
+       ID_ADD,
+       {"/a", "/b", "/c"},
+       2,
+       true},
+      {"add refuses an equal entry, case ignored",
+       {"/APPS/EDIT"},
+       -1,
+       "/apps/edit",
+       "/d/a.txt",
+       ID_ADD,
+       {"/APPS/EDIT"},
+       -1,
+       false},
+      {"add accepts a prefix of an entry",
+       {"/usr/bin/vim"},
+       -1,
+       "/usr/bin/vi",
+       "/d/a.txt",
+       ID_ADD,
+       {"/usr/bin/vim", "/usr/bin/vi"},
+       1,
+       true},
+      {"add accepts an entry's extension",
+       {"/apps/ed"},
+       -1,
+       "/apps/edit",
+       "/d/a.txt",
+       ID_ADD,
+       {"/apps/ed", "/apps/edit"},
+       1,
+       true},
+      {"add of the selected entry does nothing",
+       {"/a", "/b"},
+       1,
+       nullptr,
+       "/d/a.txt",
+       ID_ADD,
+       {"/a", "/b"},
+       1,
+       false},
+      {"add without extension does nothing",
+       {},
+       -1,
+       "/c",
+       "/d/README",
+       ID_ADD,
+       {},
+       -1,
+       false},
+      {"add with a bare dot does nothing",
+       {},
+       -1,
+       "/c",
+       "/d/plan.",
+       ID_ADD,
+       {},
+       -1,
+       false},
+      {"add with empty program does nothing",
+       {"/a"},
+       -1,
+       "",
+       "/d/a.txt",
+       ID_ADD,
+       {"/a"},
+       -1,
+       false},
+      {"delete middle selects follower",
+       {"/a", "/b", "/c"},
+       1,
+       nullptr,
+       "/d/a.txt",
+       ID_DELETE,
+       {"/a", "/c"},
+       1,
+       true},
+      {"delete last selects new last",
+       {"/a", "/b", "/c"},
+       2,
+       nullptr,
+       "/d/a.txt",
+       ID_DELETE,
+       {"/a", "/b"},
+       1,
+       true},
+      {"delete only entry removes section",
+       {"/a"},
+       0,
+       nullptr,
+       "/d/a.txt",
+       ID_DELETE,
+       {},
+       -1,
+       true},
+      {"delete with nothing selected",
+       {"/a"},
+       -1,
+       nullptr,
+       "/d/a.txt",
+       ID_DELETE,
+       {"/a"},
+       -1,
+       false},
+      {"to top of third",
+       {"/x", "/y", "/z"},
+       2,
+       nullptr,
+       "/d/a.txt",
+       ID_TO_TOP,
+       {"/z", "/x", "/y"},
+       0,
+       true},
+      {"to top of first writes nothing",
+       {"/x", "/y"},
+       0,
+       nullptr,
+       "/d/a.txt",
+       ID_TO_TOP,
+       {"/x", "/y"},
+       0,
+       false},
+      {"to top with nothing selected",
+       {"/x", "/y"},
+       -1,
+       nullptr,
+       "/d/a.txt",
+       ID_TO_TOP,
+       {"/x", "/y"},
+       -1,
+       false},
+  };
+  for (const EditCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ConfigDir());
+    if (!c.before.empty())
+      WriteProfileFile("[other]\nkey=kept\n" + Section(c.before));
+    LauncherWindow w;
+    SetDocument(w.hWnd, c.document);
+    SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
+    SelChange(w.hWnd);
+    if (c.programField)
+      SetDlgItemText(w.hWnd, ID_PROGRAM, c.programField);
+    SetButtons(w.hWnd);
+    std::string fileBefore = ReadWholeFile(ProfilePath());
+    // Commands arrive also while their button is disabled.
+    w.Command(c.command);
+    EXPECT_EQ(w.Entries(), c.after);
+    EXPECT_EQ(w.Selection(), c.selAfter);
+    std::string fileAfter = ReadWholeFile(ProfilePath());
+    if (!c.written) {
+      EXPECT_EQ(fileAfter, fileBefore);
+    } else {
+      std::string expected = Section(c.after);
+      std::string kept = c.before.empty() ? "" : "[other]\nkey=kept\n";
+      EXPECT_EQ(fileAfter, kept + expected);
+      // The program field follows the selection after an edit.
+      if (c.selAfter >= 0)
+        EXPECT_EQ(w.Field(ID_PROGRAM), c.after[c.selAfter]);
+      else
+        EXPECT_EQ(w.Field(ID_PROGRAM), "");
+    }
+  }
+}
+
+TEST(Editing, ItemDataOfAddedAndMovedEntriesIsZero) {
+  WriteProfileFile(Section({"/x", "/y", "/z"}));
+  LauncherWindow w;
+  SetDocument(w.hWnd, "/d/a.txt");
+  for (int i = 0; i < 3; i++)
+    SendMessage(w.hList, LB_SETITEMDATA, i, 77);
+  SendMessage(w.hList, LB_SETCURSEL, 2, 0);
+  w.Command(ID_TO_TOP);
+  EXPECT_EQ(SendMessage(w.hList, LB_GETITEMDATA, 0, 0), 0);
+  EXPECT_EQ(SendMessage(w.hList, LB_GETITEMDATA, 1, 0), 77);
+  SendMessage(w.hList, LB_SETCURSEL, -1, 0);
+  SetDlgItemText(w.hWnd, ID_PROGRAM, "/new");
+  w.Command(ID_ADD);
+  EXPECT_EQ(SendMessage(w.hList, LB_GETITEMDATA, 3, 0), 0);
+}
+
+TEST(Editing, EveryCommandGivesTheListTheFocus) {
+  WriteProfileFile(Section({"/x", "/y"}));
+  LauncherWindow w;
+  SetDocument(w.hWnd, "/d/a.txt");
+  w.Show();
+  for (int id : {ID_ADD, ID_DELETE, ID_TO_TOP, ID_MINIMIZE}) {
+    SetFocus(GetDlgItem(w.hWnd, IDCANCEL));
+    w.Command(id);
+    EXPECT_EQ(GetFocus(), w.hList) << "command " << id;
+  }
+  // OK while disabled: nothing happens but the focus.
+  SetDocument(w.hWnd, "");
+  SetFocus(GetDlgItem(w.hWnd, IDCANCEL));
+  w.Command(IDOK);
+  EXPECT_TRUE(IsWindow(w.hWnd));
+  EXPECT_EQ(GetFocus(), w.hList);
+}
+
+TEST(Editing, TwoWindowsEditingOneSectionLeaveOneListWhole) {
+  WriteProfileFile(Section({"/a", "/b"}));
+  LauncherWindow first, second;
+  SetDocument(first.hWnd, "/d/one.txt");
+  SetDocument(second.hWnd, "/d/two.txt");
+  SendMessage(first.hList, LB_SETCURSEL, 1, 0);
+  first.Command(ID_TO_TOP);
+  second.Command(ID_DELETE);
+  // The section holds the list of whichever wrote last, whole.
+  EXPECT_EQ(ReadWholeFile(ProfilePath()), Section({"/b"}));
+}
+
+} // namespace
