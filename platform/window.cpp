@@ -2,11 +2,14 @@
 // destruction, sending messages and the default window procedure.
 #include "wnd.h"
 
+#include "gdiobj.h"
 #include "metrics.h"
 #include "msgloop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QPainter>
 
@@ -84,6 +87,26 @@ protected:
   void focusOutEvent(QFocusEvent *) override {
     if (IsWindow(hwnd_))
       SendMessage(hwnd_, WM_KILLFOCUS, 0, 0);
+  }
+  void dragEnterEvent(QDragEnterEvent *event) override {
+    if (DropHasFiles(event->mimeData()))
+      event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent *event) override {
+    if (DropHasFiles(event->mimeData()))
+      event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent *event) override {
+    event->acceptProposedAction();
+    if (IsWindow(hwnd_))
+      DeliverDrop(hwnd_, event->mimeData());
+  }
+  void paintEvent(QPaintEvent *) override {
+    // The class's background brush fills the client area.
+    WND *wnd = WndFromHandle(hwnd_);
+    QColor color = wnd ? BrushColor(wnd->cls->hbrBackground) : QColor();
+    if (color.isValid())
+      QPainter(this).fillRect(rect(), color);
   }
 
 private:

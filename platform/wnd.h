@@ -70,6 +70,11 @@ void RegisterButtonClass();
 // MoveWindow and read by GetWindowRect are the outer ones.
 RECT NonClientMargins(DWORD style);
 
+class QMimeData;
+// Drops of local files onto a window that accepts them.
+bool DropHasFiles(const QMimeData *mime);
+void DeliverDrop(HWND hwnd, const QMimeData *mime);
+
 // Hands a queued WM_KEYDOWN back to the widget it was typed into.
 void DeliverKeyToWidget(HWND hwnd, WPARAM wParam, LPARAM lParam);
 

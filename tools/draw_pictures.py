@@ -42,9 +42,7 @@ PALETTE = {
     "b": "#729FCF",  # light blue: text lines on the page
     "T": "#2E8B8B",  # teal title bar
     "P": "#75507B",  # plum title bar
-    "y": "#FCE94F",  # yellow
     "r": "#A40000",  # dark red lettering
-    "R": "#EF2929",  # red accent
     "G": "#8AE234",  # console green
     "n": "#102030",  # console screen
 }
@@ -200,28 +198,17 @@ def icon_pelmor():
 
 def icon_xdos():
     cv = Canvas(32, 32)
-    # Casing with a bevel.
+    # Casing with a bevel and clipped corners.
     cv.fill(2, 2, 29, 24, "g")
     cv.hline(3, 28, 2, "k")
     cv.hline(3, 28, 24, "k")
     cv.vline(1, 3, 23, "k")
     cv.vline(30, 3, 23, "k")
-    cv.px(2, 2, "k")
-    cv.px(29, 2, "k")
-    cv.px(2, 24, "k")
-    cv.px(29, 24, "k")
-    cv.px(2, 2, ".")
-    cv.px(29, 2, ".")
-    cv.px(2, 24, ".")
-    cv.px(29, 24, ".")
-    cv.px(2, 3, "k")
-    cv.px(3, 2, "k")
-    cv.px(29, 3, "k")
-    cv.px(28, 2, "k")
-    cv.px(2, 23, "k")
-    cv.px(3, 24, "k")
-    cv.px(29, 23, "k")
-    cv.px(28, 24, "k")
+    for x, y, dx, dy in ((2, 2, 1, 1), (29, 2, -1, 1), (2, 24, 1, -1),
+                         (29, 24, -1, -1)):
+        cv.px(x, y, ".")
+        cv.px(x + dx, y, "k")
+        cv.px(x, y + dy, "k")
     cv.hline(3, 28, 3, "w")
     cv.vline(2, 4, 22, "w")
     cv.hline(3, 28, 23, "d")

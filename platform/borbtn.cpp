@@ -1,0 +1,63 @@
+// The "borbtn" class of BWCC: a push button whose face is the program's
+// bitmap 1000 + id at rest and 3000 + id while pressed, bevel included.
+#include "button.h"
+#include "wnd.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+QPixmap Face(int number) {
+  QString path = QStringLiteral(":/pelmor/bitmaps/%1").arg(number);
+  return QFile::exists(path) ? QPixmap(path) : QPixmap();
+}
+
+class BitmapButton : public QAbstractButton {
+public:
+  BitmapButton(int id, QWidget *parent)
+      : QAbstractButton(parent), rest_(Face(1000 + id)),
+        pressed_(Face(3000 + id)) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    const QPixmap &face = isDown() && !pressed_.isNull() ? pressed_ : rest_;
+    if (face.isNull()) {
+      p.fillRect(rect(), palette().button());
+      return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawPixmap(rect(), face);
+  }
+  QSize sizeHint() const override {
+    return rest_.isNull() ? QSize(24, 24) : rest_.size();
+  }
+
+private:
+  QPixmap rest_, pressed_;
+};
+
+LRESULT BorBtnWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto *cs = reinterpret_cast<const CREATESTRUCT *>(lParam);
+    auto *button = new BitmapButton(
+        static_cast<int>(reinterpret_cast<std::uintptr_t>(cs->hMenu)),
+        ParentWidget(cs->hwndParent));
+    button->setProperty(kRawTextProperty,
+                        QByteArray(cs->lpszName ? cs->lpszName : ""));
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [hwnd] { NotifyOwner(hwnd, BN_CLICKED); });
+    AttachWidget(hwnd, button);
+    return TRUE;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+void RegisterBorBtnClass() { EnsureBuiltinClass("borbtn", BorBtnWndProc); }
