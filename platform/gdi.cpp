@@ -13,7 +13,9 @@ QColor ColorOf(COLORREF c) {
   return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-static COLORREF RefOf(const QColor &c) { return RGB(c.red(), c.green(), c.blue()); }
+static COLORREF RefOf(const QColor &c) {
+  return RGB(c.red(), c.green(), c.blue());
+}
 
 COLORREF GetSysColor(int index) {
   QPalette pal = QApplication::palette();
@@ -80,9 +82,9 @@ int FillRect(HDC hdc, const RECT *rc, HBRUSH hbr) {
   auto *dc = reinterpret_cast<DeviceContext *>(hdc);
   if (!dc || !dc->painter || !rc || !hbr)
     return 0;
-  dc->painter->fillRect(QRect(rc->left, rc->top, rc->right - rc->left,
-                              rc->bottom - rc->top),
-                        BrushColor(hbr));
+  dc->painter->fillRect(
+      QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top),
+      BrushColor(hbr));
   return 1;
 }
 
@@ -125,8 +127,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int len) {
   p->setBackgroundMode(dc->bkMode == TRANSPARENT ? Qt::TransparentMode
                                                  : Qt::OpaqueMode);
   QFontMetrics fm(dc->font);
-  p->drawText(QPoint(x, y + fm.ascent()),
-              DisplayText(QByteArray(text, len)));
+  p->drawText(QPoint(x, y + fm.ascent()), DisplayText(QByteArray(text, len)));
   p->restore();
   return TRUE;
 }

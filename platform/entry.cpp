@@ -1,0 +1,63 @@
+// main(): starts Qt and hands the program its WinMain arguments. There is
+// one instance per process, so hPrevInstance is always null.
+#include "entry.h"
+#include "process.h"
+
+#include <QApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Qt ends the process when it cannot reach a display; say so in one line
+// and fail instead of aborting.
+void QtMessages(QtMsgType type, const QMessageLogContext &,
+                const QString &msg) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "pelmor: cannot open a window: %s\n",
+                 qPrintable(msg.section('\n', 0, 0)));
+    std::_Exit(EXIT_FAILURE);
+  }
+  if (type == QtCriticalMsg)
+    std::fprintf(stderr, "pelmor: %s\n", qPrintable(msg));
+}
+
+bool HaveDisplay() {
+  const char *platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform)
+    return true;
+  const char *display = std::getenv("DISPLAY");
+  const char *wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (!HaveDisplay()) {
+    std::fprintf(stderr,
+                 "pelmor: cannot open a window: no display (DISPLAY and "
+                 "WAYLAND_DISPLAY are not set)\n");
+    return EXIT_FAILURE;
+  }
+  qInstallMessageHandler(QtMessages);
+  // The command line is one document: Qt takes none of it as its options.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  // Numbers in profile files are written in the C notation whatever the
+  // user's language.
+  std::setlocale(LC_NUMERIC, "C");
+
+  std::string cmdLine;
+  for (int i = 1; i < argc; i++) {
+    if (i > 1)
+      cmdLine += ' ';
+    cmdLine += argv[i];
+  }
+  static int instance;
+  return WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr,
+                 cmdLine.data(), SW_SHOWNORMAL);
+}
