@@ -53,6 +53,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     AttachWidget(hwnd,
                  CreateButtonWidget(
                      hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam)));
+    AskOwnerForColors(hwnd, CTLCOLOR_BTN);
     return TRUE;
   case BM_GETCHECK:
     return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;

@@ -1,9 +1,12 @@
 // The "LISTBOX" class: a QListWidget holds the entries, their item data and
 // the selection; this window procedure gives them the list box messages.
 #include "listbox.h"
+#include "gdiobj.h"
 #include "wnd.h"
 
 #include <QListWidget>
+#include <QPainter>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -16,19 +19,58 @@ constexpr int kRawTextRole = Qt::UserRole;
 constexpr int kItemDataRole = Qt::UserRole + 1;
 const char *const kItemHeightProperty = "pelmorItemHeight";
 
-// Entries of an owner-drawn list box have the height the owner measured.
+// Entries of an owner-drawn list box have the height the owner measured,
+// and the owner draws them. Qt keeps no pixels of an entry, so every paint
+// is a whole drawing: ODA_DRAWENTIRE, or ODA_SELECT when a selection change
+// caused it; a focus-only request is never made.
 class ListBoxDelegate : public QStyledItemDelegate {
 public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  ListBoxDelegate(HWND hwnd, QListWidget *list)
+      : QStyledItemDelegate(list), hwnd_(hwnd), list_(list) {}
+
   QSize sizeHint(const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    auto *view = qobject_cast<QWidget *>(parent());
-    int height = view ? view->property(kItemHeightProperty).toInt() : 0;
+    int height = list_->property(kItemHeightProperty).toInt();
     if (height > 0)
       size.setHeight(height);
     return size;
   }
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option,
+             const QModelIndex &index) const override {
+    if (list_->property(kItemHeightProperty).toInt() <= 0) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    int row = index.row();
+    UINT action = reselected_.remove(row) ? ODA_SELECT : ODA_DRAWENTIRE;
+    QRect r = option.rect;
+    DeviceContext *dc = MakePaintDC(list_->viewport(), painter);
+    DRAWITEMSTRUCT dis{
+        ODT_LISTBOX,
+        static_cast<UINT>(GetDlgCtrlID(hwnd_)),
+        static_cast<UINT>(row),
+        action,
+        (option.state & QStyle::State_Selected) ? ODS_SELECTED : 0u,
+        hwnd_,
+        reinterpret_cast<HDC>(dc),
+        RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
+        static_cast<LPARAM>(index.data(Qt::UserRole + 1).toLongLong())};
+    painter->save();
+    SendToOwner(hwnd_, WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID),
+                reinterpret_cast<LPARAM>(&dis));
+    painter->restore();
+    delete dc;
+  }
+
+  // Rows whose next paint comes from a change of the selection.
+  void MarkReselected(int row) { reselected_.insert(row); }
+
+private:
+  HWND hwnd_;
+  QListWidget *list_;
+  mutable QSet<int> reselected_;
 };
 
 QListWidget *ListOf(HWND hwnd) {
@@ -108,13 +150,22 @@ void CreateListWidget(HWND hwnd, const CREATESTRUCT *cs) {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setUniformItemSizes(true);
-  list->setItemDelegate(new ListBoxDelegate(list));
+  auto *delegate = new ListBoxDelegate(hwnd, list);
+  list->setItemDelegate(delegate);
   list->setFrameShape((cs->style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
   list->setVerticalScrollBarPolicy((cs->style & WS_VSCROLL)
                                        ? Qt::ScrollBarAsNeeded
                                        : Qt::ScrollBarAlwaysOff);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   AttachWidget(hwnd, list);
+  QObject::connect(
+      list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+      [delegate](const QItemSelection &on, const QItemSelection &off) {
+        for (const QModelIndex &i : on.indexes())
+          delegate->MarkReselected(i.row());
+        for (const QModelIndex &i : off.indexes())
+          delegate->MarkReselected(i.row());
+      });
 
   // Only the user's actions notify; the messages below block the widget's
   // signals while they change it.

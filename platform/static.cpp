@@ -10,7 +10,7 @@
 
 namespace {
 
-QWidget *CreateStaticWidget(HWND hwnd, const CREATESTRUCT *cs) {
+QWidget *CreateStaticWidget(const CREATESTRUCT *cs) {
   QWidget *parent = ParentWidget(cs->hwndParent);
   QByteArray text(cs->lpszName ? cs->lpszName : "");
   switch (cs->style & SS_TYPEMASK) {
@@ -47,7 +47,6 @@ QWidget *CreateStaticWidget(HWND hwnd, const CREATESTRUCT *cs) {
                         Qt::AlignTop);
     label->setProperty(kRawTextProperty, text);
     label->setText(DisplayText(text));
-    (void)hwnd;
     return label;
   }
   }
@@ -56,11 +55,14 @@ QWidget *CreateStaticWidget(HWND hwnd, const CREATESTRUCT *cs) {
 LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WND *wnd = WndFromHandle(hwnd);
   switch (msg) {
-  case WM_NCCREATE:
-    AttachWidget(hwnd,
-                 CreateStaticWidget(
-                     hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam)));
+  case WM_NCCREATE: {
+    auto *cs = reinterpret_cast<const CREATESTRUCT *>(lParam);
+    AttachWidget(hwnd, CreateStaticWidget(cs));
+    DWORD kind = cs->style & SS_TYPEMASK;
+    if (kind == SS_LEFT || kind == SS_CENTER)
+      AskOwnerForColors(hwnd, CTLCOLOR_STATIC);
     return TRUE;
+  }
   case WM_SETTEXT:
     if (auto *label = qobject_cast<QLabel *>(wnd->widget.data());
         label && label->pixmap().isNull()) {

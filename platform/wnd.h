@@ -80,5 +80,8 @@ void DeliverKeyToWidget(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // Sends a message to the parent of a control (its owner), if it has one.
 LRESULT SendToOwner(HWND control, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// Makes the control ask its owner for its colours (WM_CTLCOLOR with the
+// control type) each time it paints.
+void AskOwnerForColors(HWND control, UINT type);
 // WM_COMMAND with a notification code from a control to its owner.
 void NotifyOwner(HWND control, UINT code);

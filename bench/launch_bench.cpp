@@ -1,0 +1,110 @@
+// How long a launch keeps the caller: WinExec must come back as soon as the
+// program exists, not when it ends. The started program is the tests'
+// argument recorder told to sleep for a second, so a call that waited for it
+// would show up as a second per call. A bare posix_spawn that neither waits
+// nor detaches is the floor to compare with.
+#include "process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// The recorder is built beside the tests; PELMOR_ARGRECORDER names another.
+std::string RecorderPath() {
+  if (const char *path = std::getenv("PELMOR_ARGRECORDER"))
+    return path;
+  std::error_code ec;
+  std::filesystem::path self =
+      std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (self.parent_path().parent_path() / "tests" / "argrecorder").string();
+}
+
+bool PrepareRecorder(benchmark::State &state, std::string *recorder) {
+  *recorder = RecorderPath();
+  if (access(recorder->c_str(), X_OK) != 0) {
+    state.SkipWithError(("no recorder at " + *recorder).c_str());
+    return false;
+  }
+  unsetenv("PELMOR_ARGRECORDER_OUT");
+  setenv("PELMOR_ARGRECORDER_SLEEP", "1", 1);
+  return true;
+}
+
+void RunWinExec(benchmark::State &state, const std::string &program) {
+  const std::string line = program + " doc";
+  for (auto _ : state) {
+    if (WinExec(line.c_str(), program.c_str(), "doc", SW_SHOW) < 32) {
+      state.SkipWithError("the start failed");
+      break;
+    }
+  }
+}
+
+void BM_WinExecProgram(benchmark::State &state) {
+  std::string recorder;
+  if (PrepareRecorder(state, &recorder))
+    RunWinExec(state, recorder);
+}
+BENCHMARK(BM_WinExecProgram)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_WinExecDesktopEntry(benchmark::State &state) {
+  std::string recorder;
+  if (!PrepareRecorder(state, &recorder))
+    return;
+  char folder[] = "/tmp/pelmor-bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string entry = std::string(folder) + "/recorder.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Recorder\n"
+                       << "Exec=\"" << recorder << "\" %f\n";
+  RunWinExec(state, entry);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WinExecDesktopEntry)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor: posix_spawn with its own session and no wait. These children are
+// ours, so they are reaped after the timed loop.
+void BM_PosixSpawnBaseline(benchmark::State &state) {
+  std::string recorder;
+  if (!PrepareRecorder(state, &recorder))
+    return;
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  char doc[] = "doc";
+  char *argv[] = {recorder.data(), doc, nullptr};
+  std::vector<pid_t> children;
+  for (auto _ : state) {
+    pid_t pid;
+    if (posix_spawn(&pid, recorder.c_str(), nullptr, &attr, argv, environ) !=
+        0) {
+      state.SkipWithError("posix_spawn failed");
+      break;
+    }
+    children.push_back(pid);
+  }
+  posix_spawnattr_destroy(&attr);
+  for (pid_t pid : children)
+    waitpid(pid, nullptr, 0);
+}
+BENCHMARK(BM_PosixSpawnBaseline)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
