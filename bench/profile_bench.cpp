@@ -1,0 +1,137 @@
+// The profile store on a large association file: 10,000 sections, about
+// 1 MB, one of them holding a 100-program list.
+//
+// Loading a list (reading Prog0, Prog1, ... up to the first missing key) must
+// cost at most twice one parse of the file, and rewriting a whole section at
+// most twice one single-key write.
+#include "profile.h"
+#include "profile_internal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kSections = 10000;
+constexpr int kListLength = 100;
+const char kBigSection[] = ".big";
+
+std::string ProgramPath(int i, int variant) {
+  static const char *const kPrograms[] = {
+      "/usr/lib/libreoffice/program/soffice", "/usr/bin/gnome-text-editor",
+      "/opt/google/chrome/google-chrome", "/home/user/.local/bin/viewer"};
+  return std::string(kPrograms[(i + variant) % 4]) + "-" + std::to_string(i) +
+         (variant ? "-alt" : "");
+}
+
+// "Prog0=...\0Prog1=...\0...\0"
+std::string KeyList(int variant) {
+  std::string list;
+  for (int i = 0; i < kListLength; ++i) {
+    list += "Prog" + std::to_string(i) + "=" + ProgramPath(i, variant);
+    list += '\0';
+  }
+  list += '\0';
+  return list;
+}
+
+class Fixture {
+public:
+  Fixture() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pelmor-bench-XXXXXX")
+            .string();
+    folder_ = mkdtemp(pattern.data());
+    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    std::filesystem::create_directories(folder_ + "/pelmor");
+    std::ofstream out(ProfileFilePath("pelmor.ini"), std::ios::binary);
+    for (int s = 0; s < kSections; ++s) {
+      if (s == kSections / 2) {
+        out << "[" << kBigSection << "]\n";
+        for (int i = 0; i < kListLength; ++i)
+          out << "Prog" << i << "=" << ProgramPath(i, 0) << "\n";
+        continue;
+      }
+      out << "[.e" << s << "]\n";
+      out << "Prog0=" << ProgramPath(s, 0) << "\n";
+      out << "Prog1=" << ProgramPath(s, 1) << "\n";
+    }
+    out.close();
+    std::fprintf(stderr, "profile of %ju bytes\n",
+                 static_cast<std::uintmax_t>(std::filesystem::file_size(
+                     ProfileFilePath("pelmor.ini"))));
+  }
+  ~Fixture() { std::filesystem::remove_all(folder_); }
+
+private:
+  std::string folder_;
+};
+
+void BM_ParseOnce(benchmark::State &state) {
+  char buffer[128];
+  for (auto _ : state) {
+    ProfileCacheDrop();
+    GetPrivateProfileString(kBigSection, "Prog0", "+", buffer, sizeof buffer,
+                            "pelmor.ini");
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_ParseOnce)->Unit(benchmark::kMillisecond);
+
+// The load loop of a document selection, from a cold cache.
+void BM_LoadList(benchmark::State &state) {
+  char buffer[128];
+  int loaded = 0;
+  for (auto _ : state) {
+    ProfileCacheDrop();
+    for (loaded = 0; loaded <= kListLength; ++loaded) {
+      std::string key = "Prog" + std::to_string(loaded);
+      GetPrivateProfileString(kBigSection, key.c_str(), "+", buffer,
+                              sizeof buffer, "pelmor.ini");
+      if (buffer[0] == '+')
+        break;
+    }
+  }
+  if (loaded != kListLength)
+    state.SkipWithError("list not loaded whole");
+}
+BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
+
+void BM_WriteKey(benchmark::State &state) {
+  int n = 0;
+  for (auto _ : state) {
+    std::string value = ProgramPath(50, ++n % 2);
+    if (!WritePrivateProfileString(kBigSection, "Prog50", value.c_str(),
+                                   "pelmor.ini"))
+      state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_WriteKey)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSection(benchmark::State &state) {
+  const std::string lists[2] = {KeyList(0), KeyList(1)};
+  int n = 0;
+  for (auto _ : state) {
+    if (!WritePrivateProfileSection(kBigSection, lists[++n % 2].c_str(),
+                                    "pelmor.ini"))
+      state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_WriteSection)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  Fixture fixture;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
