@@ -4,10 +4,14 @@
 // Loading a list (reading Prog0, Prog1, ... up to the first missing key) must
 // cost at most twice one parse of the file, and rewriting a whole section at
 // most twice one single-key write.
+#include "pelmor.h"
 #include "profile.h"
 #include "profile_internal.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,9 +128,60 @@ void BM_WriteSection(benchmark::State &state) {
 }
 BENCHMARK(BM_WriteSection)->Unit(benchmark::kMillisecond);
 
+// The same through Pelmor's own code: the load loop into a real list box,
+// and WriteProfile of the list it loaded.
+HWND ListWindow() {
+  static HWND hWnd = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "BenchOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindow("BenchOwner", "", WS_OVERLAPPED, 0, 0, 300, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+    CreateWindow("LISTBOX", "", WS_CHILD | LBS_HASSTRINGS, 0, 0, 200, 200,
+                 owner, ControlIdToMenu(ID_PROGRAM_LIST), nullptr, nullptr);
+    std::strcpy(szExt, kBigSection);
+    return owner;
+  }();
+  return hWnd;
+}
+
+void BM_LoadProgramList(benchmark::State &state) {
+  HWND hWnd = ListWindow();
+  for (auto _ : state) {
+    ProfileCacheDrop();
+    SendDlgItemMessage(hWnd, ID_PROGRAM_LIST, LB_RESETCONTENT, 0, 0);
+    LoadProgramList(hWnd);
+  }
+  if (SendDlgItemMessage(hWnd, ID_PROGRAM_LIST, LB_GETCOUNT, 0, 0) !=
+      kListLength)
+    state.SkipWithError("list not loaded whole");
+}
+BENCHMARK(BM_LoadProgramList)->Unit(benchmark::kMillisecond);
+
+void BM_WriteProfile(benchmark::State &state) {
+  HWND hWnd = ListWindow();
+  SendDlgItemMessage(hWnd, ID_PROGRAM_LIST, LB_RESETCONTENT, 0, 0);
+  LoadProgramList(hWnd);
+  HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
+  int n = 0;
+  for (auto _ : state) {
+    // Alternate one entry so that every write changes the file.
+    std::string alt = ProgramPath(0, ++n % 2);
+    SendMessage(hList, LB_DELETESTRING, 0, 0);
+    SendMessage(hList, LB_INSERTSTRING, 0,
+                reinterpret_cast<LPARAM>(alt.c_str()));
+    WriteProfile(hWnd);
+  }
+}
+BENCHMARK(BM_WriteProfile)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
   Fixture fixture;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
