@@ -269,6 +269,8 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     DeleteAllEntries(hwnd, list);
     return 0;
   default:
+    // Keys handed on to the widget are the user's: they notify.
+    quiet.unblock();
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }

@@ -53,7 +53,8 @@ bool g_deliveringKey = false;
 class KeyboardFilter : public QObject {
 protected:
   bool eventFilter(QObject *obj, QEvent *event) override {
-    if (event->type() != QEvent::KeyPress || g_deliveringKey ||
+    bool press = event->type() == QEvent::KeyPress;
+    if ((!press && event->type() != QEvent::KeyRelease) || g_deliveringKey ||
         QApplication::activeModalWidget() || !obj->isWidgetType())
       return false;
     HWND hwnd = WindowOfWidget(static_cast<QWidget *>(obj));
@@ -74,8 +75,10 @@ protected:
     WPARAM wParam =
         VirtualKeyOf(key->key()) |
         (static_cast<WPARAM>(static_cast<unsigned>(key->key())) << 32);
-    PostMessage(hwnd, (mods & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN,
-                wParam, lParam);
+    bool alt = mods & Qt::AltModifier;
+    UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                     : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    PostMessage(hwnd, msg, wParam, lParam);
     return true;
   }
 };
@@ -107,7 +110,7 @@ void FreeDestroyedWidgets() {
 } // namespace
 
 // Hands a queued key back to the control it was typed into (DefWindowProc).
-void DeliverKeyToWidget(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+void DeliverKeyToWidget(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WND *wnd = WndFromHandle(hwnd);
   if (!wnd || !wnd->widget)
     return;
@@ -120,7 +123,9 @@ void DeliverKeyToWidget(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     mods |= Qt::AltModifier;
   char32_t ch = static_cast<char32_t>(lParam & KEY_CHARMASK);
   QString text = ch ? QString::fromUcs4(&ch, 1) : QString();
-  QKeyEvent event(QEvent::KeyPress, static_cast<int>(wParam >> 32), mods, text);
+  bool press = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+  QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease,
+                  static_cast<int>(wParam >> 32), mods, text);
   g_deliveringKey = true;
   QCoreApplication::sendEvent(wnd->widget, &event);
   g_deliveringKey = false;

@@ -14,6 +14,7 @@ struct MSG {
 };
 
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
 
 constexpr UINT PM_NOREMOVE = 0x0000;
@@ -23,7 +24,8 @@ constexpr UINT PM_REMOVE = 0x0001;
 constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_ESCAPE = 0x1B;
 
-// The lParam of a posted WM_KEYDOWN or WM_SYSKEYDOWN: the character the key
+// Releases come as WM_KEYUP (WM_SYSKEYUP), in order with the presses.
+// The lParam of a posted key message: the character the key
 // types (0 for none) in the low 21 bits, the modifiers held from bit 24.
 constexpr LPARAM KEY_SHIFT = LPARAM(1) << 24;
 constexpr LPARAM KEY_CONTROL = LPARAM(1) << 25;

@@ -128,6 +128,8 @@ void FreeWindow(WND *wnd) {
     // Widgets may still be on the stack (a click being delivered): hide now,
     // free once control is back in the event loop.
     wnd->widget->hide();
+    // Its handle may soon name another window: the widget says no more.
+    wnd->widget->blockSignals(true);
     wnd->widget->deleteLater();
   }
   delete wnd;
@@ -308,7 +310,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x,
     auto *widget = new WindowWidget(hwnd, parentWidget);
     if (!(style & WS_CHILD) && windowName)
       widget->setWindowTitle(QString::fromUtf8(windowName));
-    if (!(style & WS_CHILD) && windowName)
+    if (windowName)
       widget->setProperty(kRawTextProperty, QByteArray(windowName));
     AttachWidget(hwnd, widget);
   }
@@ -457,8 +459,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                : 0;
   case WM_KEYDOWN:
   case WM_SYSKEYDOWN:
+  case WM_KEYUP:
+  case WM_SYSKEYUP:
     // A key no accelerator took reaches the control it was typed into.
-    DeliverKeyToWidget(hwnd, wParam, lParam);
+    DeliverKeyToWidget(hwnd, msg, wParam, lParam);
     return 0;
   default:
     return 0;
@@ -534,14 +538,16 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   if (!wnd || !wnd->widget)
     return FALSE;
   // The result is whether the window was disabled before.
-  BOOL wasDisabled = !wnd->widget->isEnabled();
+  // Only the window's own state counts, not its parent's.
+  BOOL wasDisabled = wnd->widget->testAttribute(Qt::WA_ForceDisabled);
   wnd->widget->setEnabled(enable != FALSE);
   return wasDisabled;
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
   WND *wnd = WndFromHandle(hwnd);
-  return wnd && wnd->widget && wnd->widget->isEnabled();
+  return wnd && wnd->widget &&
+         !wnd->widget->testAttribute(Qt::WA_ForceDisabled);
 }
 
 BOOL ShowWindow(HWND hwnd, int nCmdShow) {

@@ -75,8 +75,8 @@ class QMimeData;
 bool DropHasFiles(const QMimeData *mime);
 void DeliverDrop(HWND hwnd, const QMimeData *mime);
 
-// Hands a queued WM_KEYDOWN back to the widget it was typed into.
-void DeliverKeyToWidget(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// Hands a queued key message back to the widget it was typed into.
+void DeliverKeyToWidget(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Sends a message to the parent of a control (its owner), if it has one.
 LRESULT SendToOwner(HWND control, UINT uMsg, WPARAM wParam, LPARAM lParam);
