@@ -3,7 +3,9 @@
 
 #include "accel.h"
 #include "button.h"
+#include "commdlg.h"
 #include "cursor.h"
+#include "dialog.h"
 #include "dragdrop.h"
 #include "entry.h"
 #include "fileio.h"
