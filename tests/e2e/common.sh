@@ -1,0 +1,61 @@
+# Shared by the end-to-end tests: a private X server, a private configuration
+# folder, and waiting for Pelmor's window. Source it; PELMOR is the program.
+set -eu
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelmor-e2e.XXXXXX")
+export XDG_CONFIG_HOME="$WORK/config"
+mkdir -p "$XDG_CONFIG_HOME/pelmor"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+cleanup() {
+  [ -n "${PELMOR_PID:-}" ] && kill "$PELMOR_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on a free display and exports DISPLAY.
+start_x() {
+  exec 5>"$WORK/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+# Starts Pelmor on the arguments given; its exit code lands in $WORK/exit.
+start_pelmor() {
+  ( "$PELMOR" "$@" 2>"$WORK/stderr"; echo $? >"$WORK/exit" ) &
+  PELMOR_PID=$!
+  WINDOW=$(xdotool search --sync --onlyvisible --name '^Pelmor$' | head -n1)
+  [ -n "$WINDOW" ] || fail "no Pelmor window"
+  xdotool windowfocus --sync "$WINDOW"
+}
+
+# Waits for Pelmor to end and prints its exit code.
+wait_exit() {
+  for _ in $(seq 1 100); do
+    [ -s "$WORK/exit" ] && break
+    sleep 0.1
+  done
+  [ -s "$WORK/exit" ] || fail "Pelmor did not end"
+  PELMOR_PID=
+  cat "$WORK/exit"
+}
+
+# Types keys into the focused window, one at a time, as a user would.
+keys() {
+  for k in "$@"; do
+    xdotool key --delay 50 "$k"
+    sleep 0.2
+  done
+}
