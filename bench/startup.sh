@@ -1,0 +1,110 @@
+#!/bin/sh
+# Start-to-window time and peak memory of pelmor, against an empty Qt window.
+#   sh bench/startup.sh [BUILD_DIR] [RUNS]
+# BUILD_DIR defaults to ./build at the repo root, RUNS to 10. Runs both
+# programs alternately under a private Xvfb (no window manager), each once
+# more first to warm the caches, and prints mean and median time to the first
+# mapped window and peak resident memory. Needs the test packages
+# (sh tools/deps.sh test).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+[ -d "$build" ] || { echo "startup.sh: no build folder $build" >&2; exit 1; }
+build=$(cd "$build" && pwd)
+runs=${2:-10}
+case $runs in
+'' | *[!0-9]* | 0) echo "usage: $0 [BUILD_DIR] [RUNS]" >&2; exit 2 ;;
+esac
+pelmor=$build/pelmor/pelmor
+minimal=$build/bench/startup/minimal_window
+mapwait=$build/bench/startup/mapwait
+for f in "$pelmor" "$minimal" "$mapwait"; do
+  [ -x "$f" ] || { echo "startup.sh: missing $f (build it first)" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || { echo "startup.sh: no Xvfb (sh tools/deps.sh test)" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+i=0
+until [ -s "$tmp/display" ]; do
+  i=$((i + 1))
+  if [ $i -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "startup.sh: Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1
+  fi
+  sleep 0.1
+done
+display=$(head -n 1 "$tmp/display")
+export DISPLAY=":$display"
+export QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p "$XDG_CONFIG_HOME/pelmor" "$tmp/docs"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+doc=$tmp/docs/letter.txt
+echo "Dear reader," >"$doc"
+
+# 100 remembered programs for .txt: every third one exists.
+ini=$tmp/pelmor.ini
+{
+  echo "[.txt]"
+  i=0
+  while [ $i -lt 100 ]; do
+    case $((i % 3)) in
+    0) echo "Prog$i=/usr/bin/env" ;;
+    1) echo "Prog$i=/opt/missing/editor$i" ;;
+    2) echo "Prog$i=/usr/local/bin/viewer$i" ;;
+    esac
+    i=$((i + 1))
+  done
+} >"$ini"
+
+# run NAME COMMAND...: one measurement appended to $tmp/NAME; the list is
+# restored first in case the previous run changed it.
+run() {
+  name=$1; shift
+  cp "$ini" "$XDG_CONFIG_HOME/pelmor/pelmor.ini"
+  if ! "$mapwait" -t 30 "$@" >>"$tmp/$name" 2>"$tmp/last.log"; then
+    echo "startup.sh: $name failed:" >&2; cat "$tmp/last.log" >&2; exit 1
+  fi
+}
+
+run warmup "$pelmor" "$doc"
+run warmup "$minimal"
+: >"$tmp/pelmor"; : >"$tmp/minimal"
+i=0
+# Alternate which goes first, so neither always follows the other.
+while [ $i -lt "$runs" ]; do
+  [ $((i % 2)) -eq 1 ] && run minimal "$minimal"
+  run pelmor "$pelmor" "$doc"
+  [ $((i % 2)) -eq 0 ] && run minimal "$minimal"
+  i=$((i + 1))
+done
+
+# stats FILE KEY: "mean median" of the KEY= field.
+stats() {
+  sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n | awk '
+    { v[NR] = $1; s += $1 }
+    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+          printf "%.3f %.3f\n", s / NR, m }'
+}
+# The four "mean median" pairs become $1..$8.
+# shellcheck disable=SC2046
+set -- $(stats "$tmp/pelmor" map_ms) $(stats "$tmp/minimal" map_ms) \
+  $(stats "$tmp/pelmor" maxrss_kib) $(stats "$tmp/minimal" maxrss_kib)
+echo "Start to first window, $runs runs each (display $DISPLAY, Xvfb, no window manager)"
+printf '  %-8s mean %8.1f ms   median %8.1f ms\n' pelmor "$1" "$2" minimal "$3" "$4"
+awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {
+  printf "  ratio pelmor/minimal: mean %.2f, median %.2f\n", a / c, b / d }'
+echo "Peak resident memory (median)"
+awk -v p="$6" -v m="$8" 'BEGIN {
+  printf "  pelmor   %8.1f MiB\n  minimal  %8.1f MiB\n  difference %+.1f MiB\n",
+    p / 1024, m / 1024, (p - m) / 1024 }'
