@@ -1,0 +1,38 @@
+// Browsing for a document or a program through the open-file dialog.
+#include "pelmor.h"
+#include "winutil.h"
+
+#include <algorithm>
+#include <vector>
+
+// A field's whole text in a buffer that also holds any chosen path.
+static std::vector<char> FieldBuffer(HWND hWnd, int id) {
+  HWND hField = GetDlgItem(hWnd, id);
+  int nLen = GetWindowTextLength(hField);
+  std::vector<char> szFile(std::max(MAX_PATH_BUF, nLen + 1), '\0');
+  GetWindowText(hField, szFile.data(), nLen + 1);
+  return szFile;
+}
+
+void BrowseDocument(HWND hWnd) {
+  std::vector<char> szFile = FieldBuffer(hWnd, ID_DOCUMENT);
+  // The dialog opens where the current document lies.
+  SetCwdFromFile(szFile.data());
+  if (Get_In_File(hWnd, IDS_FILTER_DOCUMENTS, "Select Document", szFile.data()))
+    SetDocument(hWnd, szFile.data());
+  SetFocus(GetDlgItem(hWnd, ID_PROGRAM_LIST));
+}
+
+void BrowseProgram(HWND hWnd) {
+  std::vector<char> szFile = FieldBuffer(hWnd, ID_PROGRAM);
+  SetCwdFromFile(szFile.data());
+  if (Get_In_File(hWnd, IDS_FILTER_PROGRAMS, "Select Program", szFile.data())) {
+    // The chosen program is shown, not added: no entry stands for it, and
+    // Delete and To Top keep the state the old selection gave them.
+    SetDlgItemText(hWnd, ID_PROGRAM, szFile.data());
+    SetButtons(hWnd);
+    SendDlgItemMessage(hWnd, ID_PROGRAM_LIST, LB_SETCURSEL,
+                       static_cast<WPARAM>(-1), 0);
+  }
+  SetFocus(GetDlgItem(hWnd, ID_PROGRAM_LIST));
+}

@@ -1,0 +1,11 @@
+// The filter strings of the open-file dialog, as the string table holds them.
+#pragma once
+
+#include "windef.h"
+
+// Turns a filter string of cbString bytes, written as one line whose last
+// character is its delimiter ("All Files|*.*|"), into description/pattern
+// pairs, each ended by a NUL and the whole closed by a second NUL: every
+// delimiter becomes a NUL. The buffer must hold cbString + 1 bytes, the
+// string's own terminator included.
+void FilterToPairs(LPSTR szFilter, UINT cbString);
