@@ -41,6 +41,15 @@ start_pelmor() {
   xdotool windowfocus --sync "$WINDOW"
 }
 
+# Waits until no visible window has that name.
+wait_gone() {
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window $1 still shown"
+}
+
 # Waits for Pelmor to end and prints its exit code.
 wait_exit() {
   for _ in $(seq 1 100); do

@@ -1,0 +1,43 @@
+#!/bin/sh
+# A whole session with the keyboard alone: a document on the command line,
+# G to browse for a program, A to add it, P and T on entries, Return to
+# launch it. The profile and what the started program received are checked.
+. "$(dirname "$0")/common.sh"
+start_x
+DOCS="$WORK/my docs"
+DOC="$DOCS/plan \$(x) v2.txt"
+mkdir -p "$DOCS"
+echo plan >"$DOC"
+PROFILE="$XDG_CONFIG_HOME/pelmor/pelmor.ini"
+printf '[.txt]\nProg0=/usr/bin/first-gone\nProg1=/usr/bin/second-gone\n' >"$PROFILE"
+export PELMOR_ARGRECORDER_OUT="$WORK/record"
+
+start_pelmor "$DOC"
+keys g
+DIALOG=$(xdotool search --sync --onlyvisible --name '^Select Program$' | head -n1)
+[ -n "$DIALOG" ] || fail "no Select Program dialog"
+xdotool windowfocus --sync "$DIALOG"
+xdotool type --delay 20 "$ARGRECORDER"
+keys Return
+wait_gone '^Select Program$'
+xdotool windowfocus --sync "$WINDOW"
+# Add appends the browsed program and selects it; To Top moves it first;
+# Down and Delete remove the entry that followed it.
+keys a p Down t
+expected=$(printf '[.txt]\nProg0=%s\nProg1=/usr/bin/second-gone' "$ARGRECORDER")
+[ "$(cat "$PROFILE")" = "$expected" ] || fail "profile: $(cat "$PROFILE")"
+keys Up Return
+code=$(wait_exit)
+[ "$code" = 0 ] || fail "exit code $code"
+for _ in $(seq 1 100); do
+  [ -s "$WORK/record" ] && break
+  sleep 0.1
+done
+[ -s "$WORK/record" ] || fail "the program was not started"
+# The record holds "arg <length>\n<bytes>\n" and "cwd <length>\n<bytes>\n".
+printf 'arg %s\n%s\n' "$(printf %s "$DOC" | wc -c)" "$DOC" >"$WORK/want-arg"
+grep -qF "$(cat "$WORK/want-arg")" "$WORK/record" || fail "argument: $(cat "$WORK/record")"
+grep -q "^arg " "$WORK/record" && [ "$(grep -c '^arg ' "$WORK/record")" = 1 ] ||
+  fail "not exactly one argument"
+printf 'cwd %s\n%s\n' "$(printf %s "$DOCS" | wc -c)" "$DOCS" >"$WORK/want-cwd"
+grep -qF "$(head -n1 "$WORK/want-cwd")" "$WORK/record" || fail "working directory: $(cat "$WORK/record")"
