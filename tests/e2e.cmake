@@ -5,6 +5,6 @@ foreach(script ${e2e_scripts})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME EndToEnd.${name} COMMAND sh ${script})
   set_tests_properties(EndToEnd.${name} PROPERTIES TIMEOUT 120
-    ENVIRONMENT "PELMOR=$<TARGET_FILE:pelmor>;ARGRECORDER=$<TARGET_FILE:argrecorder>"
+    ENVIRONMENT "PELMOR=$<TARGET_FILE:pelmor>;ARGRECORDER=$<TARGET_FILE:argrecorder>;PELMOR_BUILD=${PROJECT_BINARY_DIR}"
     RUN_SERIAL TRUE)
 endforeach()
