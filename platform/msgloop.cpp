@@ -11,10 +11,20 @@
 
 namespace {
 
-// Windows keeps one queue per thread; the program has one thread.
+// Windows keeps one queue per thread; the program has one thread. Posted
+// messages are retrieved before keyboard input, so the WM_CHAR that
+// TranslateMessage posts for a key comes before the keys typed after it.
 std::deque<MSG> &Queue() {
   static std::deque<MSG> queue;
   return queue;
+}
+std::deque<MSG> &InputQueue() {
+  static std::deque<MSG> queue;
+  return queue;
+}
+
+void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InputQueue().push_back(MSG{hwnd, msg, wParam, lParam});
 }
 
 struct KeyMap {
@@ -78,7 +88,7 @@ protected:
     bool alt = mods & Qt::AltModifier;
     UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
                      : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    PostMessage(hwnd, msg, wParam, lParam);
+    PostInput(hwnd, msg, wParam, lParam);
     return true;
   }
 };
@@ -92,7 +102,7 @@ void InstallKeyboardFilter() {
 }
 
 bool TakeMessage(MSG *msg, bool remove) {
-  auto &queue = Queue();
+  auto &queue = Queue().empty() ? InputQueue() : Queue();
   if (queue.empty())
     return false;
   *msg = queue.front();
@@ -110,6 +120,9 @@ void FreeDestroyedWidgets() {
 } // namespace
 
 // Hands a queued key back to the control it was typed into (DefWindowProc).
+// A key press goes on without its text: the character is the WM_CHAR's that
+// TranslateMessage makes of it, which an accelerator may take first. A
+// WM_CHAR that reaches the control goes on as a press that only types.
 void DeliverKeyToWidget(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WND *wnd = WndFromHandle(hwnd);
   if (!wnd || !wnd->widget)
@@ -121,11 +134,13 @@ void DeliverKeyToWidget(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     mods |= Qt::ControlModifier;
   if (lParam & KEY_ALT)
     mods |= Qt::AltModifier;
-  char32_t ch = static_cast<char32_t>(lParam & KEY_CHARMASK);
+  bool character = msg == WM_CHAR || msg == WM_SYSCHAR;
+  char32_t ch = character ? static_cast<char32_t>(wParam & KEY_CHARMASK) : 0;
   QString text = ch ? QString::fromUcs4(&ch, 1) : QString();
-  bool press = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-  QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease,
-                  static_cast<int>(wParam >> 32), mods, text);
+  int key = character ? 0 : static_cast<int>(wParam >> 32);
+  bool press = character || msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+  QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, mods,
+                  text);
   g_deliveringKey = true;
   QCoreApplication::sendEvent(wnd->widget, &event);
   g_deliveringKey = false;
@@ -163,7 +178,7 @@ BOOL PeekMessage(MSG *msg, HWND, UINT, UINT, UINT remove) {
   if (!qApp)
     return FALSE;
   InstallKeyboardFilter();
-  if (Queue().empty()) {
+  if (Queue().empty() && InputQueue().empty()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     FreeDestroyedWidgets();
   }

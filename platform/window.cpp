@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -79,6 +80,15 @@ protected:
     event->ignore();
     if (IsWindow(hwnd_))
       SendMessage(hwnd_, WM_CLOSE, 0, 0);
+  }
+  void changeEvent(QEvent *event) override {
+    QWidget::changeEvent(event);
+    // An activated top-level window takes the focus itself, as on Windows,
+    // instead of Qt handing it back to the child that had it; the window's
+    // WM_SETFOCUS decides where it goes from there.
+    if (event->type() == QEvent::ActivationChange && isWindow() &&
+        isActiveWindow() && !isMinimized() && IsWindow(hwnd_))
+      setFocus(Qt::ActiveWindowFocusReason);
   }
   void focusInEvent(QFocusEvent *) override {
     if (IsWindow(hwnd_))
@@ -461,6 +471,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_SYSKEYDOWN:
   case WM_KEYUP:
   case WM_SYSKEYUP:
+  case WM_CHAR:
+  case WM_SYSCHAR:
     // A key no accelerator took reaches the control it was typed into.
     DeliverKeyToWidget(hwnd, msg, wParam, lParam);
     return 0;
@@ -651,8 +663,19 @@ BOOL GetClientRect(HWND hwnd, RECT *rc) {
 HWND SetFocus(HWND hwnd) {
   HWND previous = GetFocus();
   WND *wnd = WndFromHandle(hwnd);
-  if (wnd && wnd->widget)
+  if (wnd && wnd->widget) {
+    // Focusing a window also activates its top-level window: the window a
+    // closed dialog leaves behind gets the keyboard back also where no
+    // window manager hands it over. A window that counts as active through
+    // a dialog it owns does not ask again by itself, so the request goes to
+    // its platform window directly.
+    QWidget *top = wnd->widget->window();
+    QWidget *modal = QApplication::activeModalWidget();
+    if (top->isVisible() && !top->isMinimized() && top->windowHandle() &&
+        QApplication::activeWindow() != top && (!modal || modal == top))
+      top->windowHandle()->requestActivate();
     wnd->widget->setFocus(Qt::OtherFocusReason);
+  }
   return previous;
 }
 
