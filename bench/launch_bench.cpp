@@ -3,8 +3,10 @@
 // argument recorder told to sleep for a second, so a call that waited for it
 // would show up as a second per call. A bare posix_spawn that neither waits
 // nor detaches is the floor to compare with.
+#include "pelmor.h"
 #include "process.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -105,6 +107,54 @@ void BM_PosixSpawnBaseline(benchmark::State &state) {
 }
 BENCHMARK(BM_PosixSpawnBaseline)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The whole OK command: from WM_COMMAND to the return of the launch handler,
+// with Minimize checked so that the window stays for the next iteration.
+LRESULT OkOnlyProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && UnpackCommand(wParam, lParam).id == IDOK) {
+    LaunchProgram(hWnd);
+    return 0;
+  }
+  return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+void BM_OkCommand(benchmark::State &state) {
+  std::string recorder;
+  if (!PrepareRecorder(state, &recorder))
+    return;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = OkOnlyProc;
+  wc.lpszClassName = "LaunchBench";
+  RegisterClass(&wc);
+  HWND hWnd = CreateWindow("LaunchBench", "", WS_OVERLAPPED, 0, 0, 300, 300,
+                           nullptr, nullptr, nullptr, nullptr);
+  auto child = [hWnd](const char *cls, const char *text, DWORD style, int id) {
+    CreateWindow(cls, text, WS_CHILD | style, 0, 0, 10, 10, hWnd,
+                 ControlIdToMenu(id), nullptr, nullptr);
+  };
+  std::string document = std::filesystem::temp_directory_path() / "doc.txt";
+  std::ofstream(document) << "x";
+  child("static", document.c_str(), SS_LEFT, ID_DOCUMENT);
+  child("static", recorder.c_str(), SS_LEFT, ID_PROGRAM);
+  child("button", "OK", BS_DEFPUSHBUTTON, IDOK);
+  child("button", "Minimize", BS_CHECKBOX, ID_MINIMIZE);
+  child("LISTBOX", "", LBS_HASSTRINGS, ID_PROGRAM_LIST);
+  CheckDlgButton(hWnd, ID_MINIMIZE, 1);
+  for (auto _ : state)
+    SendCommand(hWnd, IDOK, 0, nullptr);
+  DestroyWindow(hWnd);
+}
+BENCHMARK(BM_OkCommand)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
