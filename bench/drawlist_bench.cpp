@@ -4,8 +4,9 @@
 #include "winclass.h"
 #include "wnd.h"
 
-#include <QApplication>
+#include "widgetbench.h"
 #include <QListWidget>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -91,15 +92,9 @@ BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  Fixture fixture;
-  g_fixture = &fixture;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunWidgetBenchmarks(argc, argv, [] {
+    auto fixture = std::make_unique<Fixture>();
+    g_fixture = fixture.get();
+    return fixture;
+  });
 }

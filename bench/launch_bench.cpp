@@ -6,7 +6,8 @@
 #include "pelmor.h"
 #include "process.h"
 
-#include <QApplication>
+#include "widgetbench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -16,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,13 +150,5 @@ BENCHMARK(BM_OkCommand)->Iterations(20)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunWidgetBenchmarks(argc, argv, [] { return 0; });
 }
