@@ -1,5 +1,5 @@
 #!/bin/sh
-# A whole session with the keyboard alone: a document on the command line,
+# Pelmor used from start to launch with the keyboard alone: a document on the command line,
 # G to browse for a program, A to add it, P and T on entries, Return to
 # launch it. The profile and what the started program received are checked.
 . "$(dirname "$0")/common.sh"
