@@ -12,7 +12,7 @@ int RunWidgetBenchmarks(int argc, char **argv, Setup setup) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  auto keep = setup();
+  [[maybe_unused]] auto keep = setup();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

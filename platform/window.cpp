@@ -3,6 +3,7 @@
 #include "wnd.h"
 
 #include "gdiobj.h"
+#include "iconobj.h"
 #include "metrics.h"
 #include "msgloop.h"
 
@@ -11,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QWindow>
 
@@ -322,6 +324,10 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x,
       widget->setWindowTitle(QString::fromUtf8(windowName));
     if (windowName)
       widget->setProperty(kRawTextProperty, QByteArray(windowName));
+    // A top-level window shows its class's icon.
+    if (const QPixmap *icon = IconPixmap(cls->hIcon);
+        icon && !(style & WS_CHILD))
+      widget->setWindowIcon(QIcon(*icon));
     AttachWidget(hwnd, widget);
   }
   MoveWindow(hwnd, x, y, width, height, FALSE);
