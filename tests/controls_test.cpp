@@ -1,10 +1,13 @@
 // The static and button controls: their text, the user's clicks as the
 // owner hears of them, enabling, check marks, and minimising a window.
+#include "library.h"
 #include "spy.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QWindow>
 
 #include <string>
@@ -237,3 +240,33 @@ TEST(TopLevelWindow, MinimizeAndRestore) {
 }
 
 } // namespace
+
+// The bitmap button exists only once BWCC is loaded; it shows its faces
+// from the program's bitmaps and tells its owner of a click like any button.
+TEST(BitmapButton, NeedsTheLibraryAndClicksLikeAButton) {
+  Spy spy;
+  HWND owner = spy::CreateOwner(spy);
+  WNDCLASS wc;
+  if (!GetClassInfo(nullptr, "borbtn", &wc)) {
+    EXPECT_EQ(spy::CreateControl(owner, "borbtn", " ", kChild, 200,
+                                 RECT{10, 10, 32, 36}),
+              nullptr);
+  }
+  ASSERT_NE(LoadLibrary("bwcc.dll"), nullptr);
+  EXPECT_EQ(LoadLibrary("OTHER.DLL"), nullptr);
+  HWND button = spy::CreateControl(owner, "BorBtn", " ", kChild, 200,
+                                   RECT{10, 10, 32, 36});
+  ASSERT_NE(button, nullptr);
+  spy.Name(button, "browse");
+  ASSERT_TRUE(spy::ShowAndWait(owner));
+  spy.Take();
+  // The face at rest is the program's bitmap 1200, stretched to the button.
+  QImage face = spy::WidgetOf(button)->grab().toImage();
+  QImage rest = QPixmap(":/pelmor/bitmaps/1200").toImage();
+  ASSERT_FALSE(rest.isNull());
+  EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() / 2).name(),
+            rest.pixelColor(rest.width() / 2, rest.height() / 2).name());
+  spy::ClickButton(button);
+  EXPECT_EQ(std::vector<std::string>{"WM_COMMAND id=200 code=0 from=browse"},
+            spy.Take());
+}
