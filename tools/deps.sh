@@ -4,7 +4,7 @@
 # running it again is quick and changes nothing.
 set -eu
 build="cmake g++ make pkg-config qt6-base-dev libglib2.0-dev"
-test="$build libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils"
+test="$build libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils libglib2.0-bin"
 case "${1:-build}" in
 build) wanted=$build ;;
 test) wanted=$test ;;

@@ -20,7 +20,8 @@ done
 [ -x "$PREFIX/bin/pelmor" ] && [ -x "$PREFIX/bin/pelmor-help" ] || fail "not executable"
 desktop-file-validate "$PREFIX/share/applications/pelmor.desktop" ||
   fail "desktop entry rejected"
-grep -q '^Exec=pelmor %f$' "$PREFIX/share/applications/pelmor.desktop" || fail "Exec"
+grep -qxF "Exec=$PREFIX/bin/pelmor %f" "$PREFIX/share/applications/pelmor.desktop" ||
+  fail "Exec: $(grep Exec "$PREFIX/share/applications/pelmor.desktop")"
 
 # Started from an unrelated folder, Help shows the installed help file.
 start_x
@@ -40,3 +41,15 @@ kill "$pid"
 xdotool windowfocus --sync "$WINDOW"
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit code"
+
+# A file manager opens a document through the installed entry, with the
+# prefix's bin folder not on PATH.
+echo notes >"$WORK/notes.txt"
+PATH=/usr/bin:/bin gio launch "$PREFIX/share/applications/pelmor.desktop" "$WORK/notes.txt" ||
+  fail "gio launch"
+WINDOW=$(xdotool search --sync --onlyvisible --name '^Pelmor$' | head -n1)
+pid=$(xdotool getwindowpid "$WINDOW")
+tr '\0' ' ' <"/proc/$pid/cmdline" >"$WORK/args"
+[ "$(cat "$WORK/args")" = "$PREFIX/bin/pelmor $WORK/notes.txt " ] || fail "started as: $(cat "$WORK/args")"
+xdotool windowfocus --sync "$WINDOW"
+keys Escape
