@@ -79,13 +79,14 @@ run() {
 
 run warmup "$pelmor" "$doc"
 run warmup "$minimal"
-: >"$tmp/pelmor"; : >"$tmp/minimal"
+: >"$tmp/pelmor"; : >"$tmp/minimal"; : >"$tmp/text"
 i=0
 # Alternate which goes first, so neither always follows the other.
 while [ $i -lt "$runs" ]; do
   [ $((i % 2)) -eq 1 ] && run minimal "$minimal"
   run pelmor "$pelmor" "$doc"
   [ $((i % 2)) -eq 0 ] && run minimal "$minimal"
+  run text "$minimal" --text
   i=$((i + 1))
 done
 
@@ -104,6 +105,12 @@ echo "Start to first window, $runs runs each (display $DISPLAY, Xvfb, no window 
 printf '  %-8s mean %8.1f ms   median %8.1f ms\n' pelmor "$1" "$2" minimal "$3" "$4"
 awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {
   printf "  ratio pelmor/minimal: mean %.2f, median %.2f\n", a / c, b / d }'
+# The same against a minimal window that shows a line of text.
+# shellcheck disable=SC2046
+set -- "$@" $(stats "$tmp/text" map_ms)
+printf '  %-8s mean %8.1f ms   median %8.1f ms\n' "text" "$9" "${10}"
+awk -v a="$1" -v b="$2" -v c="$9" -v d="${10}" 'BEGIN {
+  printf "  ratio pelmor/minimal with text: mean %.2f, median %.2f\n", a / c, b / d }'
 echo "Peak resident memory (median)"
 awk -v p="$6" -v m="$8" 'BEGIN {
   printf "  pelmor   %8.1f MiB\n  minimal  %8.1f MiB\n  difference %+.1f MiB\n",
