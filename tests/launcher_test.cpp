@@ -129,6 +129,17 @@ TEST(SetDocument, LongValuesLoadWhole) {
   EXPECT_EQ(w.Field(ID_PROGRAM), prog);
 }
 
+// Values are read into a buffer of the longest path: only a longer value is
+// cut, and never inside a character.
+TEST(SetDocument, ValuesLongerThanAPathAreCut) {
+  std::string prog = "/" + std::string(PATH_MAX + 100, 'p');
+  WriteProfileFile("[.txt]\nProg0=" + prog + "\nProg1=/next\n");
+  LauncherWindow w;
+  SetDocument(w.hWnd, "/x/doc.txt");
+  EXPECT_EQ(w.Entries(),
+            (std::vector<std::string>{prog.substr(0, PATH_MAX - 1), "/next"}));
+}
+
 TEST(ProgramList, UserClickShowsEntryAndDoubleClickLaunchesOnlyWhenEnabled) {
   WriteProfileFile("[.txt]\nProg0=/a\nProg1=/b\n");
   LauncherWindow w;

@@ -820,6 +820,20 @@ TEST_F(MainWnd, CancelDestroysTheWindowAndPostsQuitWithZero) {
   EXPECT_EQ(msg.wParam, 0u);
 }
 
+// Closing from the window manager goes through WM_CLOSE and its default
+// processing: the window is destroyed and the run ends with 0.
+TEST_F(MainWnd, WindowManagerCloseEndsTheRunWithZero) {
+  Open(MakeDocument({"/a/one"}));
+  W(main)->close();
+  EXPECT_FALSE(IsWindow(main));
+  MSG msg;
+  bool quit = false;
+  while (!quit && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    quit = msg.message == WM_QUIT;
+  ASSERT_TRUE(quit) << "no WM_QUIT in the queue";
+  EXPECT_EQ(msg.wParam, 0u);
+}
+
 TEST_F(MainWnd, UnknownCommandsAndNotificationsChangeNothing) {
   std::string doc = MakeDocument({"/a/one", "/b/two"});
   Open(doc);
