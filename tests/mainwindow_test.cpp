@@ -808,30 +808,29 @@ TEST_F(MainWnd, DoubleClickWithOkDisabledOnlyFocusesTheList) {
   EXPECT_EQ(GetFocus(), list) << "focus on " << FocusName();
 }
 
-TEST_F(MainWnd, CancelDestroysTheWindowAndPostsQuitWithZero) {
-  Open(MakeDocument({"/a/one"}));
-  EXPECT_EQ(SendCommand(main, IDCANCEL, 0, nullptr), 0);
-  EXPECT_FALSE(IsWindow(main));
-  MSG msg;
-  bool quit = false;
-  while (!quit && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-    quit = msg.message == WM_QUIT;
-  ASSERT_TRUE(quit) << "no WM_QUIT in the queue";
-  EXPECT_EQ(msg.wParam, 0u);
-}
-
-// Closing from the window manager goes through WM_CLOSE and its default
-// processing: the window is destroyed and the run ends with 0.
-TEST_F(MainWnd, WindowManagerCloseEndsTheRunWithZero) {
-  Open(MakeDocument({"/a/one"}));
-  W(main)->close();
-  EXPECT_FALSE(IsWindow(main));
-  MSG msg;
-  bool quit = false;
-  while (!quit && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-    quit = msg.message == WM_QUIT;
-  ASSERT_TRUE(quit) << "no WM_QUIT in the queue";
-  EXPECT_EQ(msg.wParam, 0u);
+// Cancel, and a close from the window manager through WM_CLOSE and its
+// default processing, destroy the window and end the run with 0.
+TEST_F(MainWnd, CancelAndWindowManagerCloseEndTheRunWithZero) {
+  const struct {
+    const char *way;
+    std::function<void(HWND)> close;
+  } ways[] = {
+      {"Cancel",
+       [](HWND h) { EXPECT_EQ(SendCommand(h, IDCANCEL, 0, nullptr), 0); }},
+      {"window manager", [](HWND h) { W(h)->close(); }},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.way);
+    Open(MakeDocument({"/a/one"}));
+    way.close(main);
+    EXPECT_FALSE(IsWindow(main));
+    MSG msg;
+    bool quit = false;
+    while (!quit && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+      quit = msg.message == WM_QUIT;
+    ASSERT_TRUE(quit) << "no WM_QUIT in the queue";
+    EXPECT_EQ(msg.wParam, 0u);
+  }
 }
 
 TEST_F(MainWnd, UnknownCommandsAndNotificationsChangeNothing) {
