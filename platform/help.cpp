@@ -1,6 +1,7 @@
 // The help engine is the separate program pelmor-help, installed beside
 // pelmor; its window stays when the program ends.
 #include "help.h"
+#include "pathsearch.h"
 
 #include <glib.h>
 #include <unistd.h>
@@ -30,7 +31,8 @@ std::string FindViewer(const std::string &dir) {
   for (const char *rel : {"/pelmor-help", "/../helpviewer/pelmor-help"})
     if (IsFile(dir + rel))
       return dir + rel;
-  return "pelmor-help";
+  std::string found = FindProgramAlongPath("pelmor-help");
+  return found.empty() ? "pelmor-help" : found;
 }
 
 std::string FindHelpFile(const std::string &dir, std::string name) {
@@ -60,9 +62,7 @@ BOOL WinHelp(HWND, LPCSTR file, UINT, DWORD) {
                    const_cast<gchar *>(help.c_str()), nullptr};
   GError *error = nullptr;
   gboolean ok =
-      g_spawn_async(nullptr, argv, nullptr,
-                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH |
-                                             G_SPAWN_STDIN_FROM_DEV_NULL),
+      g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL,
                     ChildSetup, nullptr, nullptr, &error);
   if (!ok) {
     std::fprintf(stderr, "pelmor: cannot start the help viewer %s: %s\n",

@@ -3,6 +3,7 @@
 // fills in their Exec field codes. No shell sees the program text or the
 // document at any point.
 #include "process.h"
+#include "pathsearch.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -40,8 +41,9 @@ void DetachChild(gpointer) { setsid(); }
 // starts it from a short-lived intermediate process that it reaps itself: the
 // program is re-parented away from Pelmor and never becomes Pelmor's zombie.
 // The call returns once the program's exec has succeeded or failed, not when
-// the program ends.
-constexpr GSpawnFlags kSpawnFlags = G_SPAWN_SEARCH_PATH;
+// the program ends. The layer finds bare names itself (absolute $PATH
+// folders only), so GLib searches nothing; argv[0] stays as written.
+constexpr GSpawnFlags kSpawnFlags = G_SPAWN_FILE_AND_ARGV_ZERO;
 
 UINT CodeFor(const GError *error) {
   if (error->domain == G_SPAWN_ERROR) {
@@ -69,14 +71,28 @@ Failure FailureFrom(GError *error) {
   return failure;
 }
 
+// Letter case ignored, as the list's icons ignore it.
 bool EndsWith(const std::string &text, const char *suffix) {
   const std::string tail(suffix);
   return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+         g_ascii_strcasecmp(text.c_str() + text.size() - tail.size(),
+                            tail.c_str()) == 0;
 }
 
 bool Spawn(const std::vector<std::string> &args, Failure *failure) {
-  std::vector<gchar *> argv;
+  if (args.empty()) {
+    *failure = Failure{kFileNotFound, "no program named"};
+    return false;
+  }
+  std::string file = args[0];
+  if (file.find('/') == std::string::npos) {
+    file = FindProgramAlongPath(args[0]);
+    if (file.empty()) {
+      *failure = Failure{kFileNotFound, "not found along $PATH"};
+      return false;
+    }
+  }
+  std::vector<gchar *> argv{const_cast<gchar *>(file.c_str())};
   for (const std::string &arg : args)
     argv.push_back(const_cast<gchar *>(arg.c_str()));
   argv.push_back(nullptr);
@@ -121,10 +137,14 @@ bool StartDesktopEntry(const std::string &path, const std::string &document,
     g_object_unref(file);
     uris = g_list_append(nullptr, uri);
   }
+  // The entry's program is found along the absolute folders of $PATH only.
+  GAppLaunchContext *context = g_app_launch_context_new();
+  g_app_launch_context_setenv(context, "PATH", AbsolutePathVariable().c_str());
   GError *error = nullptr;
   bool started = g_desktop_app_info_launch_uris_as_manager(
-      entry, uris, nullptr, kSpawnFlags, DetachChild, nullptr, nullptr, nullptr,
-      &error);
+      entry, uris, context, G_SPAWN_SEARCH_PATH, DetachChild, nullptr, nullptr,
+      nullptr, &error);
+  g_object_unref(context);
   g_list_free(uris);
   g_free(uri);
   g_object_unref(entry);

@@ -181,6 +181,36 @@ TEST_F(WinExecTest, BareNameIsLookedUpAlongPath) {
   EXPECT_EQ(record.args, (std::vector<std::string>{"--x", "doc"}));
 }
 
+// An empty or relative $PATH element, or no $PATH at all, would mean the
+// current folder (the document's): a program lying there is never started.
+TEST_F(WinExecTest, BareNameIsNeverTakenFromTheCurrentFolderThroughPath) {
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  CopyRecorder(dir_ / "pelmor-here-only");
+  const char *paths[] = {"/usr/bin:/bin:", ":/usr/bin", "/usr/bin::/bin", ".",
+                         "bin:.",          nullptr};
+  for (const char *path : paths) {
+    SCOPED_TRACE(path ? path : "(unset)");
+    if (path)
+      setenv("PATH", path, 1);
+    else
+      unsetenv("PATH");
+    const std::string record = NextRecord();
+    testing::internal::CaptureStderr();
+    UINT result = Launch("pelmor-here-only", "doc");
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(result, 32u);
+    EXPECT_FALSE(fs::exists(record)) << "the program in the current folder ran";
+  }
+}
+
+// Desktop entries are known by their ending in any letter case, for the
+// launch as for the list's icons.
+TEST_F(WinExecTest, DesktopEntryEndingInCapitalsIsAnEntry) {
+  WriteDesktopEntry(dir_ / "RECORDER.DESKTOP", "%f");
+  Record record = LaunchAndRecord(dir_ / "RECORDER.DESKTOP", "/tmp/doc.txt");
+  EXPECT_EQ(record.args.back(), "/tmp/doc.txt");
+}
+
 TEST_F(WinExecTest, DesktopEntryGetsTheDocumentForItsFieldCode) {
   MakeDir(dir_ / "cwd here");
   ASSERT_EQ(chdir((dir_ / "cwd here").c_str()), 0);
