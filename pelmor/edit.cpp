@@ -19,10 +19,17 @@ static void AfterEdit(HWND hWnd) {
 void AddProgram(HWND hWnd) {
   HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
   int nLen = GetWindowTextLength(GetDlgItem(hWnd, ID_PROGRAM));
-  // Only a document with an extension (more than the dot) has a section.
-  if (nLen > 0 && strlen(szExt) >= 2) {
+  // Only a document with an extension (more than the dot) has a section; one
+  // whose name the profile cannot hold (a ']' or a line break) has none.
+  if (nLen > 0 && strlen(szExt) >= 2 && !strpbrk(szExt, "]\r\n")) {
     std::vector<char> szProg(nLen + 1);
     GetDlgItemText(hWnd, ID_PROGRAM, szProg.data(), nLen + 1);
+    // A program text with a line break cannot be stored: refused like a
+    // program already listed, so the list never holds what the file cannot.
+    if (strpbrk(szProg.data(), "\r\n")) {
+      FocusList(hWnd);
+      return;
+    }
     // Refuse only an entry equal to the program, letter case ignored: on
     // this platform /usr/bin/vi is not /usr/bin/vim.
     if (SendMessage(hList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),

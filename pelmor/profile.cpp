@@ -3,6 +3,7 @@
 #include "pelmor.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,20 @@ void LoadProgramList(HWND hWnd) {
   }
 }
 
+// A value is read back without its surrounding blanks and without one pair
+// of matching quotes; a program text that would lose either is written in
+// double quotes, so that it reads back exactly.
+static std::string StoredValue(const char *szProg) {
+  size_t n = strlen(szProg);
+  bool bBlankEnds =
+      n > 0 && (strchr(" \t", szProg[0]) || strchr(" \t", szProg[n - 1]));
+  bool bQuoted = n >= 2 && (szProg[0] == '"' || szProg[0] == '\'') &&
+                 szProg[n - 1] == szProg[0];
+  if (bBlankEnds || bQuoted)
+    return std::string("\"") + szProg + "\"";
+  return szProg;
+}
+
 // Replaces the section of the current extension with the list as it stands,
 // in one write of the store, so that no moment exists at which a crash or
 // another instance leaves the list gone or mixed. An empty list removes the
@@ -48,7 +63,7 @@ void WriteProfile(HWND hWnd) {
     snprintf(szKey, sizeof szKey, "Prog%d", i);
     keys += szKey;
     keys += '=';
-    keys += szProg.data();
+    keys += StoredValue(szProg.data());
     keys += '\0';
   }
   keys += '\0';

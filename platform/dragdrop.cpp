@@ -23,8 +23,11 @@ std::vector<QByteArray> LocalFiles(const QMimeData *mime) {
   if (!mime || !mime->hasUrls())
     return files;
   for (const QUrl &url : mime->urls())
+    // The path's bytes, as the URL carries them percent-encoded: a name
+    // that is not UTF-8 still names its file.
     if (url.isLocalFile())
-      files.push_back(QFile::encodeName(url.toLocalFile()));
+      files.push_back(QByteArray::fromPercentEncoding(
+          url.path(QUrl::FullyEncoded).toLatin1()));
   return files;
 }
 } // namespace

@@ -92,6 +92,9 @@ protected:
         isActiveWindow() && !isMinimized() && IsWindow(hwnd_))
       setFocus(Qt::ActiveWindowFocusReason);
   }
+  // Tab moves nowhere: the program's windows have no dialog-style keyboard
+  // navigation between their controls.
+  bool focusNextPrevChild(bool) override { return true; }
   void focusInEvent(QFocusEvent *) override {
     if (IsWindow(hwnd_))
       SendMessage(hwnd_, WM_SETFOCUS, 0, 0);

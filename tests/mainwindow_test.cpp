@@ -579,6 +579,20 @@ TEST_F(MainWnd, LoopRoutesKeysToTheRealHandlers) {
 
 // Keys typed faster than the loop runs are handled in the order typed: a
 // command key's character comes before the keys typed after it.
+// The main window has no dialog-style keyboard navigation: Tab and
+// Shift+Tab leave the focus on the list.
+TEST_F(MainWnd, TabDoesNotMoveTheFocus) {
+  Open(MakeDocument({"/a/one", "/b/two"}));
+  for (Qt::KeyboardModifiers mods :
+       {Qt::KeyboardModifiers(Qt::NoModifier),
+        Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    QTest::keyClick(QApplication::focusWidget(),
+                    mods ? Qt::Key_Backtab : Qt::Key_Tab, mods);
+    Pump(main);
+    EXPECT_EQ(GetFocus(), list) << "focus on " << FocusName();
+  }
+}
+
 TEST_F(MainWnd, MessageLoopHandlesQueuedKeysInTypingOrderAndEndsWithZero) {
   Open(MakeDocument({"/a/one", "/b/two", "/c/three"}));
   QWidget *listWidget = ListWidget();
@@ -910,6 +924,11 @@ TEST_F(MainWnd, DroppedFilesTheFirstExistingOneBecomesTheDocument) {
   auto file = [](const std::string &p) {
     return QUrl::fromLocalFile(QString::fromStdString(p));
   };
+  // A name that is not UTF-8 arrives percent-encoded, byte for byte.
+  std::string latin1 = docs / "caf\xe9.odt";
+  WriteWholeFile(latin1, "x");
+  QUrl latin1Url = QUrl::fromEncoded(
+      "file://" + QByteArray(latin1.c_str()).toPercentEncoding("/"));
 
   const struct {
     const char *name;
@@ -929,6 +948,7 @@ TEST_F(MainWnd, DroppedFilesTheFirstExistingOneBecomesTheDocument) {
        {web, file(other)},
        false,
        other},
+      {"a name that is not UTF-8", {latin1Url}, false, latin1},
       {"onto the minimised window", {file(other)}, true, other},
       {"a missing file onto the minimised window",
        {file(missing)},
