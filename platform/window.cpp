@@ -7,14 +7,12 @@
 #include "metrics.h"
 #include "msgloop.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QPainter>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -382,11 +380,6 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wParam,
                            LPARAM lParam) {
   return SendMessage(GetDlgItem(hDlg, id), msg, wParam, lParam);
-}
-
-LRESULT CallWindowProc(WNDPROCFN proc, HWND hwnd, UINT msg, WPARAM wParam,
-                       LPARAM lParam) {
-  return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
 LRESULT SendToOwner(HWND control, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -125,8 +125,6 @@ HWND GetParent(HWND hwnd);
 LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT uMsg, WPARAM wParam,
                            LPARAM lParam);
-LRESULT CallWindowProc(WNDPROCFN lpPrevWndFunc, HWND hwnd, UINT uMsg,
-                       WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hwnd);
