@@ -1,18 +1,20 @@
 // The "borbtn" class of BWCC: a push button whose face is the program's
 // bitmap 1000 + id at rest and 3000 + id while pressed, bevel included.
 #include "button.h"
+#include "resource.h"
 #include "wnd.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QPainter>
 #include <QPixmap>
+
+#include <string>
 
 namespace {
 
 QPixmap Face(int number) {
-  QString path = QStringLiteral(":/pelmor/bitmaps/%1").arg(number);
-  return QFile::exists(path) ? QPixmap(path) : QPixmap();
+  const char *const *xpm = FindImage("bitmaps", std::to_string(number).c_str());
+  return xpm ? QPixmap(xpm) : QPixmap();
 }
 
 class BitmapButton : public QAbstractButton {

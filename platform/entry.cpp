@@ -5,10 +5,14 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -44,9 +48,20 @@ int main(int argc, char **argv) {
     return EXIT_FAILURE;
   }
   qInstallMessageHandler(QtMessages);
+  // Qt reads the font configuration, dozens of XML files, when the window
+  // first measures text. Reading it on a second thread while Qt connects to
+  // the display takes that off the way to the first window.
+  std::thread fontConfig;
+  try {
+    fontConfig = std::thread([] { FcInit(); });
+  } catch (const std::system_error &) {
+    // Qt reads it itself then.
+  }
   // The command line is one document: Qt takes none of it as its options.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  if (fontConfig.joinable())
+    fontConfig.join();
   // Numbers in profile files are written in the C notation whatever the
   // user's language.
   std::setlocale(LC_NUMERIC, "C");

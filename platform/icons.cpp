@@ -1,19 +1,9 @@
 // Icons: an HICON is a pixmap the layer owns until DestroyIcon.
 #include "icons.h"
 #include "iconobj.h"
+#include "resource.h"
 
-#include <QFile>
 #include <QPixmap>
-
-namespace {
-
-// Resource names are stored in upper case; a name is asked for in any case.
-QString ResourcePath(const char *kind, LPCSTR name) {
-  return QStringLiteral(":/pelmor/%1/%2")
-      .arg(QLatin1String(kind), QString::fromUtf8(name).toUpper());
-}
-
-} // namespace
 
 HICON MakeIcon(const QPixmap &pixmap) {
   if (pixmap.isNull())
@@ -29,12 +19,8 @@ const QPixmap *IconPixmap(HICON hIcon) {
 }
 
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
-  if (!name)
-    return nullptr;
-  QString path = ResourcePath("icons", name);
-  if (!QFile::exists(path))
-    return nullptr;
-  return MakeIcon(QPixmap(path));
+  const char *const *xpm = FindImage("icons", name);
+  return xpm ? MakeIcon(QPixmap(xpm)) : nullptr;
 }
 
 BOOL DestroyIcon(HICON hIcon) {

@@ -1,6 +1,7 @@
 // The static and button controls: their text, the user's clicks as the
 // owner hears of them, enabling, check marks, and minimising a window.
 #include "library.h"
+#include "resource.h"
 #include "spy.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST(BitmapButton, NeedsTheLibraryAndClicksLikeAButton) {
   spy.Take();
   // The face at rest is the program's bitmap 1200, stretched to the button.
   QImage face = spy::WidgetOf(button)->grab().toImage();
-  QImage rest = QPixmap(":/pelmor/bitmaps/1200").toImage();
+  QImage rest = QPixmap(FindImage("bitmaps", "1200")).toImage();
   ASSERT_FALSE(rest.isNull());
   EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() / 2).name(),
             rest.pixelColor(rest.width() / 2, rest.height() / 2).name());

@@ -3,7 +3,7 @@
 # "test" also for the tests and benchmarks. Installs only what is missing, so
 # running it again is quick and changes nothing.
 set -eu
-build="cmake g++ make pkg-config qt6-base-dev libglib2.0-dev"
+build="cmake g++ make pkg-config qt6-base-dev libglib2.0-dev libfontconfig-dev"
 test="$build libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils libglib2.0-bin"
 case "${1:-build}" in
 build) wanted=$build ;;
