@@ -30,11 +30,12 @@ public:
 
   QSize sizeHint(const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // An owner-drawn entry is as high as WM_MEASUREITEM said and as wide
+    // as the list: laying out its text would measure nothing that is used.
     int height = list_->property(kItemHeightProperty).toInt();
     if (height > 0)
-      size.setHeight(height);
-    return size;
+      return QSize(0, height);
+    return QStyledItemDelegate::sizeHint(option, index);
   }
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option,

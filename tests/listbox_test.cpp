@@ -379,7 +379,8 @@ TEST(ListBoxMessages, DestroyingSendsDeleteItemForEachEntry) {
 }
 
 // The owner is asked for the entry height once, while the list box is
-// being created; every entry then has the height it answered.
+// being created; every entry then has the height it answered, and the
+// list's whole width, whatever the length of its text.
 TEST(ListBoxMessages, MeasureItemOnceAtCreationSetsEntryHeight) {
   for (UINT height : {40u, 23u}) {
     SCOPED_TRACE("owner answers " + std::to_string(height));
@@ -390,7 +391,8 @@ TEST(ListBoxMessages, MeasureItemOnceAtCreationSetsEntryHeight) {
     spy.Name(list, "list");
     EXPECT_EQ(std::vector<std::string>{"WM_MEASUREITEM ctl=107"}, spy.Take());
 
-    for (const char *text : {"/usr/bin/vim", "/usr/bin/gedit", "/bin/ed"})
+    std::string longText = "/opt/" + std::string(300, 'x') + "/tool";
+    for (const char *text : {"/usr/bin/vim", "/bin/ed", longText.c_str()})
       SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     ASSERT_TRUE(spy::ShowAndWait(owner));
     EXPECT_EQ(std::vector<std::string>{}, spy.Take());
@@ -401,6 +403,8 @@ TEST(ListBoxMessages, MeasureItemOnceAtCreationSetsEntryHeight) {
       QRect r = w->visualItemRect(w->item(row));
       EXPECT_EQ(static_cast<int>(height), r.height()) << "row " << row;
       EXPECT_EQ(static_cast<int>(height) * row, r.top()) << "row " << row;
+      EXPECT_EQ(0, r.left()) << "row " << row;
+      EXPECT_EQ(w->viewport()->width(), r.width()) << "row " << row;
     }
   }
 }
