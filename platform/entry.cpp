@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -38,6 +39,20 @@ bool HaveDisplay() {
   return (display && *display) || (wayland && *wayland);
 }
 
+// Runs beside QApplication's constructor, which sets the global locale:
+// the thread reads in a locale of its own. Fontconfig reads its numbers
+// correctly in any locale.
+void LoadFontConfiguration() {
+  locale_t own = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (own)
+    uselocale(own);
+  FcInit();
+  if (own) {
+    uselocale(LC_GLOBAL_LOCALE);
+    freelocale(own);
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -53,7 +68,7 @@ int main(int argc, char **argv) {
   // the display takes that off the way to the first window.
   std::thread fontConfig;
   try {
-    fontConfig = std::thread([] { FcInit(); });
+    fontConfig = std::thread(LoadFontConfiguration);
   } catch (const std::system_error &) {
     // Qt reads it itself then.
   }
