@@ -221,3 +221,10 @@ UINT WinExec(LPCSTR lpszCmdLine, LPCSTR lpszProgram, LPCSTR lpszDocument,
   std::fputs(line.c_str(), stderr);
   return failure.code;
 }
+
+// Placeholder until the program lookup lands.
+UINT GetProgramPath(LPCSTR, LPSTR lpszPath, UINT cch) {
+  if (lpszPath && cch)
+    lpszPath[0] = '\0';
+  return 0;
+}

@@ -17,6 +17,15 @@ constexpr UINT SW_SHOWMINNOACTIVE = 7;
 // text is used whole when it names an existing file, else split into words
 // without expansion; a desktop entry starts its Exec line. Returns a value
 // greater than 31 on success; on failure a value below 32 and one line on
-// standard error naming lpszCmdLine and the reason.
+// standard error naming lpszCmdLine and the reason; the last error then says
+// why. A program that needs a terminal starts inside one, as
+// "TERMINAL -e PROGRAM [ITS ARGUMENTS] DOCUMENT".
 UINT WinExec(LPCSTR lpszCmdLine, LPCSTR lpszProgram, LPCSTR lpszDocument,
              UINT nCmdShow);
+
+// The file WinExec would start for a program text: the text itself when it
+// names an existing file (a desktop entry included), else its first word,
+// found along $PATH when it has no '/'. Copies the path (at most cch - 1 bytes
+// and a terminator) and returns its length; 0 when the text names no program
+// that exists.
+UINT GetProgramPath(LPCSTR lpszProgram, LPSTR lpszPath, UINT cch);

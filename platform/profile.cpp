@@ -12,6 +12,7 @@
 // fixed name is safe: a writer killed half-way leaves at most that one file,
 // and the next writer removes it before making its own.
 #include "profile.h"
+#include "error.h"
 #include "profile_internal.h"
 
 #include <algorithm>
@@ -858,6 +859,12 @@ BOOL WritePrivateProfileSection(LPCSTR lpszSection, LPCSTR lpszKeys,
       c.entries.emplace_back(p);
   }
   return Write(lpszFile, std::move(c));
+}
+
+// Placeholder until the locked edit lands.
+BOOL EditPrivateProfileSection(LPCSTR, PROFILEEDITPROC, LPARAM, LPCSTR) {
+  SetLastError(ENOSYS);
+  return FALSE;
 }
 
 void ProfileCacheDrop() {

@@ -17,7 +17,8 @@ int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszKey,
 // Creates or replaces one key; a null key removes the whole section; a null
 // value removes the key. Every write is one atomic replacement of the file,
 // serialised between processes. Returns 0 when nothing could be written (the
-// old file is then left as it was), non-zero otherwise.
+// old file is then left as it was, and the last error says why), non-zero
+// otherwise.
 BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszKey,
                                LPCSTR lpszString, LPCSTR lpszFile);
 
@@ -27,6 +28,26 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszKey,
 // the file afterwards holds the old section or the new one, whole.
 BOOL WritePrivateProfileSection(LPCSTR lpszSection, LPCSTR lpszKeys,
                                 LPCSTR lpszFile);
+
+// The edit procedure of EditPrivateProfileSection. lpszKeys holds the
+// section's key lines as the file holds them at this moment, read afresh:
+// "key=value", name and value without their surrounding blanks and the value
+// as GetPrivateProfileString returns it (one pair of matching quotes
+// removed), each line ended by a NUL and the list by a second NUL (a lone NUL
+// for a missing or empty section). The procedure returns TRUE with the
+// section's new key lines in *lpNewKeys, in WritePrivateProfileSection's form
+// (an empty list removes the section), or FALSE to leave the file alone.
+using PROFILEEDITPROC = BOOL (*)(LPCSTR lpszKeys, std::string *lpNewKeys,
+                                 LPARAM lParam);
+
+// One read-change-write of a section, made while the file's write lock is
+// held, so that an edit always applies to what is stored, never to a stale
+// copy. Non-zero when the file holds the edit or the procedure asked for no
+// change; 0 when the file could not be read or written: the last error then
+// says why, one line on standard error says the same, and the file is as it
+// was.
+BOOL EditPrivateProfileSection(LPCSTR lpszSection, PROFILEEDITPROC lpfnEdit,
+                               LPARAM lParam, LPCSTR lpszFile);
 
 // The path a profile file name stands for: a name with a '/' is used as it
 // is, a bare name lies in the configuration folder.
