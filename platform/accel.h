@@ -27,7 +27,7 @@ extern const std::size_t kProgramAcceleratorCount;
 // The table of that name, found without regard to letter case; 0 when none.
 HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR lpszTableName);
 // A character entry matches a WM_CHAR of exactly that character; a virtual
-// key entry matches a WM_KEYDOWN of that key with exactly its modifiers. A
-// match sends WM_COMMAND with the entry's identifier (notification code 1)
-// to hwnd and returns non-zero.
+// key entry matches a WM_KEYDOWN (WM_SYSKEYDOWN with Alt) of that key with
+// exactly its modifiers. A match sends WM_COMMAND with the entry's
+// identifier (notification code 1) to hwnd and returns non-zero.
 int TranslateAccelerator(HWND hwnd, HACCEL hAccTable, const MSG *lpMsg);

@@ -64,12 +64,23 @@ class KeyboardFilter : public QObject {
 protected:
   bool eventFilter(QObject *obj, QEvent *event) override {
     bool press = event->type() == QEvent::KeyPress;
-    if ((!press && event->type() != QEvent::KeyRelease) || g_deliveringKey ||
-        QApplication::activeModalWidget() || !obj->isWidgetType())
+    bool override = event->type() == QEvent::ShortcutOverride;
+    if ((!press && !override && event->type() != QEvent::KeyRelease) ||
+        g_deliveringKey || QApplication::activeModalWidget() ||
+        !obj->isWidgetType())
       return false;
     HWND hwnd = WindowOfWidget(static_cast<QWidget *>(obj));
     if (!hwnd)
       return false;
+    // Every key goes to the message queue, Alt with a letter included: Qt
+    // offers a key to its shortcuts (a button's '&' mnemonic, say) before
+    // the focused widget sees it, unless the widget claims it here. A key
+    // the window manager keeps for itself, such as Alt+F4, never gets this
+    // far.
+    if (override) {
+      event->accept();
+      return true;
+    }
     auto *key = static_cast<QKeyEvent *>(event);
     LPARAM lParam = 0;
     QString text = key->text();

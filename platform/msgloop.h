@@ -23,6 +23,9 @@ constexpr UINT PM_REMOVE = 0x0001;
 // Virtual keys the program names.
 constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_ESCAPE = 0x1B;
+constexpr UINT VK_DELETE = 0x2E;
+constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F4 = 0x73;
 
 // Releases come as WM_KEYUP (WM_SYSKEYUP), in order with the presses.
 // The lParam of a posted key message: the character the key

@@ -1,6 +1,7 @@
 // The accelerator table "PELMOR": the underlined letters of the main window's
-// buttons in both cases, Return for OK and Escape for Cancel. No entry asks
-// for Shift, Ctrl or Alt.
+// buttons in both cases, Return for OK and Escape for Cancel; then the keys a
+// user brings from other desktops: Alt with an underlined letter (with or
+// without Shift), Delete and F1.
 #include "accel.h"
 
 namespace {
@@ -42,6 +43,31 @@ const ACCEL kPelmor[] = {
     {0, 'H', kHelp},
     {0, 'm', kMinimize},
     {0, 'M', kMinimize},
+    // Alt with a letter is a key press of its own (WM_SYSKEYDOWN), never a
+    // typed character, so these are virtual-key entries. A virtual-key
+    // entry asks for exactly its modifiers: Alt+Shift needs an entry too.
+    {FVIRTKEY | FALT, 'D', kBrowseDocument},
+    {FVIRTKEY | FALT | FSHIFT, 'D', kBrowseDocument},
+    {FVIRTKEY | FALT, 'G', kBrowseProgram},
+    {FVIRTKEY | FALT | FSHIFT, 'G', kBrowseProgram},
+    {FVIRTKEY | FALT, 'A', kAdd},
+    {FVIRTKEY | FALT | FSHIFT, 'A', kAdd},
+    {FVIRTKEY | FALT, 'T', kDelete},
+    {FVIRTKEY | FALT | FSHIFT, 'T', kDelete},
+    {FVIRTKEY | FALT, 'P', kToTop},
+    {FVIRTKEY | FALT | FSHIFT, 'P', kToTop},
+    {FVIRTKEY | FALT, 'O', kOk},
+    {FVIRTKEY | FALT | FSHIFT, 'O', kOk},
+    {FVIRTKEY | FALT, 'B', kAbout},
+    {FVIRTKEY | FALT | FSHIFT, 'B', kAbout},
+    {FVIRTKEY | FALT, 'C', kCancel},
+    {FVIRTKEY | FALT | FSHIFT, 'C', kCancel},
+    {FVIRTKEY | FALT, 'H', kHelp},
+    {FVIRTKEY | FALT | FSHIFT, 'H', kHelp},
+    {FVIRTKEY | FALT, 'M', kMinimize},
+    {FVIRTKEY | FALT | FSHIFT, 'M', kMinimize},
+    {FVIRTKEY, VK_DELETE, kDelete},
+    {FVIRTKEY, VK_F1, kHelp},
 };
 
 } // namespace
