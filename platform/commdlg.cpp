@@ -6,6 +6,7 @@
 // desktop entry.
 #include "commdlg.h"
 
+#include "commdlg_internal.h"
 #include "wnd.h"
 
 #include <QComboBox>
@@ -242,6 +243,11 @@ void CopyCut(const QByteArray &text, char *out, DWORD size) {
 } // namespace
 
 BOOL GetOpenFileName(LPOPENFILENAME lpofn) {
+  QWidget *owner = lpofn ? ParentWidget(lpofn->hwndOwner) : nullptr;
+  return GetOpenFileNameOver(lpofn, owner ? owner->window() : nullptr);
+}
+
+BOOL GetOpenFileNameOver(LPOPENFILENAME lpofn, QWidget *parent) {
   if (!lpofn || !lpofn->lpstrFile || lpofn->nMaxFile == 0)
     return FALSE;
 
@@ -261,8 +267,7 @@ BOOL GetOpenFileName(LPOPENFILENAME lpofn) {
   if (pairs.empty())
     current = -1;
 
-  QWidget *owner = ParentWidget(lpofn->hwndOwner);
-  OpenDialog dlg(owner ? owner->window() : nullptr);
+  OpenDialog dlg(parent);
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   // Choosing a file to open is no occasion to rename or delete files.
   dlg.setOption(QFileDialog::ReadOnly);
