@@ -15,11 +15,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,6 +226,56 @@ protected:
     }
     QFileDialog::accept(); // warns of a missing file itself
   }
+
+  // Qt opens the dialog at a size of its own, whatever its columns need:
+  // the columns are widened to what they show, and the dialog to them.
+  void showEvent(QShowEvent *event) override {
+    QFileDialog::showEvent(event);
+    if (!sized_) {
+      sized_ = true;
+      SizeToColumns();
+    }
+  }
+
+private:
+  void SizeToColumns() {
+    auto *tree = findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!tree)
+      return;
+    QHeaderView *header = tree->header();
+    const QFontMetrics fm(tree->font());
+    const int pad = 3 * fm.averageCharWidth(); // the cell's margins
+    const QString date = QLocale::system().toString(
+        QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)),
+        QLocale::ShortFormat);
+    // Name (with its icon), size, type, date modified.
+    const int need[] = {
+        32 * fm.averageCharWidth() + tree->iconSize().width(),
+        fm.horizontalAdvance(QStringLiteral("1023.9 KiB")),
+        26 * fm.averageCharWidth(),
+        fm.horizontalAdvance(date),
+    };
+    int total = 0;
+    for (int i = 0; i < header->count(); ++i) {
+      if (header->isSectionHidden(i))
+        continue;
+      if (i < static_cast<int>(std::size(need)))
+        header->resizeSection(i,
+                              std::max({header->sectionSize(i), need[i] + pad,
+                                        header->sectionSizeHint(i)}));
+      total += header->sectionSize(i);
+    }
+    const int room = tree->width() - 2 * tree->frameWidth() -
+                     tree->verticalScrollBar()->sizeHint().width();
+    if (room >= total)
+      return;
+    int width = this->width() + total - room;
+    if (QScreen *s = screen())
+      width = std::min(width, s->availableGeometry().width());
+    resize(width, height());
+  }
+
+  bool sized_ = false;
 };
 
 QString WorkingDirectory() {
@@ -256,10 +314,10 @@ BOOL GetOpenFileNameOver(LPOPENFILENAME lpofn, QWidget *parent) {
   QStringList names;
   for (const FilterPair &pair : pairs) {
     lists.push_back(ParsePatterns(pair.patterns));
-    QString shown = pair.patterns;
-    shown.replace(u';', u' ');
-    names << pair.description + QLatin1String(" (") + shown.simplified() +
-                 QLatin1Char(')');
+    // The type box shows what the pair is, not its patterns, which here
+    // admit more than they say (executables, desktop entries). The proxy
+    // alone filters, so Qt's reading of this text as patterns matters not.
+    names << pair.description;
   }
   int current = 0;
   if (lpofn->nFilterIndex >= 1 && lpofn->nFilterIndex <= pairs.size())

@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +161,10 @@ struct DialogRecord {
   std::string directory;
   QStringList initial;
   bool existingOnly = false;
+  // The file list's cells whose text its column cuts off ("name: text"),
+  // and whether the columns fit side by side in the list; read with shown.
+  std::vector<std::string> clipped;
+  bool columnsFit = false;
   // The names the dialog's list shows in its folder, sorted; read once the
   // names in mustShow have appeared (the folder is read in the background).
   std::vector<std::string> mustShow;
@@ -183,6 +190,36 @@ std::vector<std::string> ShownNames(QFileDialog *dlg) {
   return names;
 }
 
+// The details view as the dialog opened it: a text is cut off when it is
+// wider than its column less the cell's margins.
+void ReadColumns(QFileDialog *dlg, DialogRecord &rec) {
+  auto *tree = dlg->findChild<QTreeView *>("treeView");
+  if (!tree)
+    return;
+  QHeaderView *header = tree->header();
+  const QModelIndex root = tree->rootIndex();
+  const QFontMetrics fm(tree->font());
+  const int margin = fm.averageCharWidth();
+  int total = 0;
+  for (int column = 0; column < header->count(); ++column) {
+    if (header->isSectionHidden(column))
+      continue;
+    total += header->sectionSize(column);
+    for (int row = 0; row < tree->model()->rowCount(root); ++row) {
+      const QModelIndex index = tree->model()->index(row, column, root);
+      const QString text = index.data().toString();
+      int width = fm.horizontalAdvance(text) + 2 * margin;
+      if (column == 0)
+        width += tree->iconSize().width();
+      if (width > header->sectionSize(column))
+        rec.clipped.push_back(
+            tree->model()->index(row, 0, root).data().toString().toStdString() +
+            ": " + text.toStdString());
+    }
+  }
+  rec.columnsFit = total <= tree->viewport()->width();
+}
+
 void AnswerNextDialog(std::shared_ptr<DialogRecord> rec) {
   QTimer::singleShot(0, [rec] {
     auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -203,6 +240,7 @@ void AnswerNextDialog(std::shared_ptr<DialogRecord> rec) {
       };
       (void)QTest::qWaitFor(allThere, 10000);
       rec->shown = ShownNames(dlg);
+      ReadColumns(dlg, *rec);
     }
     if (rec->choose.empty()) {
       dlg->reject();
@@ -272,14 +310,17 @@ TEST_F(Dialog, ProgramsFilterOffersPairsAndAdmitsPrograms) {
             0);
   ASSERT_TRUE(rec->seen);
   EXPECT_EQ(rec->title, "Select Program");
-  EXPECT_EQ(rec->filters, (QStringList{"Programs (*.exe *.com *.bat *.pif)",
-                                       "All Files (*.*)"}));
-  EXPECT_EQ(rec->selectedFilter, "Programs (*.exe *.com *.bat *.pif)");
+  // Descriptions only: the patterns admit more than they say.
+  EXPECT_EQ(rec->filters, (QStringList{"Programs", "All Files"}));
+  EXPECT_EQ(rec->selectedFilter, "Programs");
   EXPECT_EQ(rec->directory, dir.path());
   EXPECT_EQ(rec->initial, QStringList{QString::fromStdString(dir / "tool")});
   EXPECT_TRUE(rec->existingOnly);
   EXPECT_EQ(rec->shown, rec->mustShow); // not notes.txt
-  EXPECT_STREQ(szName, "tool");         // Cancel leaves the name alone
+  // Every column is readable and in view when the dialog opens.
+  EXPECT_EQ(rec->clipped, std::vector<std::string>{});
+  EXPECT_TRUE(rec->columnsFit);
+  EXPECT_STREQ(szName, "tool"); // Cancel leaves the name alone
   EXPECT_EQ(Cwd(), dir.path());
 }
 
@@ -296,7 +337,7 @@ TEST_F(Dialog, DocumentsFilterAdmitsEveryFileAndOkChangesFolder) {
   EXPECT_EQ(
       Get_In_File(w.hWnd, IDS_FILTER_DOCUMENTS, "Select Document", szName), 1);
   ASSERT_TRUE(rec->seen);
-  EXPECT_EQ(rec->filters, QStringList{"All Files (*.*)"});
+  EXPECT_EQ(rec->filters, QStringList{"All Files"});
   EXPECT_EQ(rec->directory, start.path());
   EXPECT_TRUE(rec->initial.isEmpty()); // an empty name box
   EXPECT_EQ(rec->shown, rec->mustShow);
@@ -341,7 +382,7 @@ TEST_F(Dialog, OpenFileNameReportsWhereNameAndExtensionStart) {
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
   const std::string cwd = Cwd();
   ASSERT_TRUE(GetOpenFileName(&ofn));
-  EXPECT_EQ(rec->selectedFilter, "All (*.*)");
+  EXPECT_EQ(rec->selectedFilter, "All");
   EXPECT_EQ(rec->directory, dir.path());
   const std::string path = dir / "plan.v2.txt";
   EXPECT_EQ(std::string(szFile), path);
