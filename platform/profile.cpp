@@ -107,6 +107,12 @@ struct Profile {
     auto it = first_section.find(LowerCopy(name));
     return it == first_section.end() ? nullptr : &sections[it->second];
   }
+  // A key line a caller can name: a name with a NUL byte cannot be asked
+  // for, so such a line is kept as it is, like any other line.
+  bool Nameable(const Line &l) const {
+    return l.kind == LineKind::Key &&
+           Name(l).find('\0') == std::string_view::npos;
+  }
   // Index of the first key line of the section with that name, or npos.
   size_t FindKey(const Section &s, std::string_view key) const {
     for (size_t i = s.header + 1; i < s.end; ++i)
@@ -439,13 +445,16 @@ public:
     if (from >= to)
       return;
     size_t b = p_.lines[from].begin, e = p_.lines[to - 1].next;
+    EndLine();
+    // A line ending in a lone CR followed by an empty LF line would read as
+    // one CR LF line: the empty line would vanish. The CR line gets the LF.
+    if (!out_.empty() && out_.back() == '\r' && p_.content[b] == '\n' &&
+        out_.size() > p_.body)
+      out_ += '\n';
     out_.append(p_.content, b, e - b);
   }
   void Add(std::string_view line) {
-    // The old last line may lack a line end; it gets one before new text.
-    if (!out_.empty() && out_.back() != '\n' && out_.back() != '\r' &&
-        out_.size() > p_.body)
-      out_ += '\n';
+    EndLine();
     out_.append(line);
     out_ += '\n';
   }
@@ -453,6 +462,13 @@ public:
   std::string Take() { return std::move(out_); }
 
 private:
+  // The old last line may lack a line end; it gets one before more text.
+  void EndLine() {
+    if (!out_.empty() && out_.back() != '\n' && out_.back() != '\r' &&
+        out_.size() > p_.body)
+      out_ += '\n';
+  }
+
   const Profile &p_;
   std::string out_;
 };
@@ -465,6 +481,12 @@ struct Change {
   std::string key;                  // blanks trimmed
   std::string value;                // as given
   std::vector<std::string> entries; // "key=value" lines, as given
+  // An edit's ReplaceSection: for each entry, the old line that stands for
+  // it as it is, or npos: the entry is written as given.
+  std::vector<size_t> kept;
+  // Set for an edit: asked for the new entries once the file is read.
+  PROFILEEDITPROC edit = nullptr;
+  LPARAM edit_param = 0;
 };
 
 bool IsRemoval(const Change &c) {
@@ -540,10 +562,49 @@ bool Apply(const Profile &p, const Change &c, std::string &out) {
     return true;
   }
 
+  if (c.edit) {
+    // An edit's lines fill the places of the old key lines in turn; more
+    // lines go after the last of them, fewer leave the rest out. Comments
+    // and other lines stay where they are, so an answer that gives every
+    // line back changes nothing.
+    size_t last = s->header;
+    for (size_t i = s->header + 1; i < s->end; ++i)
+      if (p.Nameable(p.lines[i]))
+        last = i;
+    size_t e = 0;
+    auto put = [&] {
+      size_t old = c.kept[e];
+      if (old == std::string::npos)
+        b.Add(c.entries[e]);
+      else
+        b.Keep(old, old + 1);
+      ++e;
+    };
+    const size_t n = c.entries.size();
+    b.Keep(0, s->header + 1);
+    if (last == s->header) // no key lines yet: right under the header
+      while (e < n)
+        put();
+    for (size_t i = s->header + 1; i < s->end; ++i) {
+      if (!p.Nameable(p.lines[i])) {
+        b.Keep(i, i + 1);
+        continue;
+      }
+      if (e < n)
+        put();
+      if (i == last)
+        while (e < n)
+          put();
+    }
+    b.Keep(s->end, nlines);
+    out = b.Take();
+    return out != p.content;
+  }
+
   // ReplaceSection: the new keys take the place of the first old one;
   // comments and other lines of the section stay.
   size_t first_key = s->header + 1;
-  while (first_key < s->end && p.lines[first_key].kind != LineKind::Key)
+  while (first_key < s->end && !p.Nameable(p.lines[first_key]))
     ++first_key;
   if (first_key == s->end) // no keys yet: right under the header
     first_key = s->header + 1;
@@ -552,7 +613,7 @@ bool Apply(const Profile &p, const Change &c, std::string &out) {
     b.Add(e);
   size_t from = first_key;
   for (size_t i = first_key; i < s->end; ++i) {
-    if (p.lines[i].kind != LineKind::Key)
+    if (!p.Nameable(p.lines[i]))
       continue;
     b.Keep(from, i);
     from = i + 1;
@@ -582,21 +643,112 @@ const char *CheckKey(std::string_view key) {
   return nullptr;
 }
 
-void Complain(const std::string &path, const char *reason) {
-  std::fprintf(stderr, "%s: cannot write profile %s: %s\n",
-               program_invocation_short_name, path.c_str(), reason);
+const char *CheckEntries(const std::vector<std::string> &entries) {
+  for (const std::string &e : entries) {
+    size_t eq = e.find('=');
+    if (eq == std::string::npos || HasLineEnd(e) ||
+        CheckKey(TrimBlanks(std::string_view(e).substr(0, eq))))
+      return "invalid key line";
+  }
+  return nullptr;
 }
 
-// The write protocol; on failure sets reason and leaves the file as it was.
-bool Commit(const std::string &path, const Change &change,
-            const char *&reason) {
+// Why a write failed: the last error, and words of the store's own where
+// they say more than the number's words do.
+struct Failure {
+  DWORD code = 0;
+  std::string words;
+};
+
+bool Fail(Failure &f, DWORD code, std::string words = std::string()) {
+  f.code = code;
+  f.words = std::move(words);
+  return false;
+}
+
+bool FailErrno(Failure &f) {
+  return Fail(f, errno ? static_cast<DWORD>(errno) : EIO);
+}
+
+void Complain(const std::string &path, const std::string &reason) {
+  std::fprintf(stderr, "%s: cannot write profile %s: %s\n",
+               program_invocation_short_name, path.c_str(), reason.c_str());
+}
+
+// Sets the last error and says why on standard error; returns FALSE.
+BOOL Report(const std::string &path, const Failure &f) {
+  std::string words = f.words;
+  if (words.empty()) {
+    char buffer[256];
+    words = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, f.code, 0,
+                          buffer, sizeof buffer, nullptr)
+                ? buffer
+                : "error " + std::to_string(f.code);
+  }
+  Complain(path, words);
+  SetLastError(f.code);
+  return FALSE;
+}
+
+// The edit's part, once the file is read: asks the procedure for the new
+// key lines of the section and turns its answer into a ReplaceSection or a
+// RemoveSection. False when the procedure wants no change.
+bool AskEdit(const Profile &p, Change &c, Failure &f) {
+  std::string keys;
+  // What the procedure was given, line by line, with the line it stands for.
+  std::unordered_multimap<std::string, size_t> given;
+  if (const Section *s = p.FindSection(c.section)) {
+    for (size_t i = s->header + 1; i < s->end; ++i) {
+      const Line &l = p.lines[i];
+      if (!p.Nameable(l))
+        continue;
+      std::string entry = std::string(p.Name(l)) + "=";
+      entry += p.Value(l);
+      keys += entry;
+      keys += '\0';
+      given.emplace(std::move(entry), i);
+    }
+  }
+  keys += '\0';
+  std::string answer;
+  if (!c.edit(keys.c_str(), &answer, c.edit_param))
+    return false;
+
+  for (const char *e = answer.c_str(), *end = e + answer.size(); e < end && *e;
+       e += std::strlen(e) + 1)
+    c.entries.emplace_back(e);
+  if (const char *bad = CheckEntries(c.entries)) {
+    Fail(f, ERROR_INVALID_NAME, bad);
+    return false;
+  }
+  if (c.entries.empty()) {
+    c.op = Op::RemoveSection;
+    return true;
+  }
+  // A line given back unchanged keeps the file's bytes (its quotes, blanks
+  // and spelling), so that it reads back exactly as it was given.
+  c.op = Op::ReplaceSection;
+  for (const std::string &e : c.entries) {
+    auto it = given.find(e);
+    if (it == given.end()) {
+      c.kept.push_back(std::string::npos);
+    } else {
+      c.kept.push_back(it->second);
+      given.erase(it);
+    }
+  }
+  return true;
+}
+
+// The write protocol; on failure fills f and leaves the file as it was.
+bool Commit(const std::string &path, Change &change, Failure &f) {
   std::string target = path;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     // A linked profile (a dotfile kept elsewhere) is changed where it lies.
     char *real = realpath(path.c_str(), nullptr);
     if (!real)
-      return false;
+      return FailErrno(f);
     target = real;
     std::free(real);
   }
@@ -610,11 +762,9 @@ bool Commit(const std::string &path, const Change &change,
 
   struct stat dir_st;
   if (stat(folder.c_str(), &dir_st) != 0)
-    return false;
-  if (!MayAccess(folder, dir_st, W_OK)) {
-    errno = EACCES;
-    return false;
-  }
+    return FailErrno(f);
+  if (!MayAccess(folder, dir_st, W_OK))
+    return Fail(f, EACCES);
 
   // The kernel drops the lock when the descriptor closes (lock's destructor)
   // or this process dies, so no stale lock can remain.
@@ -627,11 +777,13 @@ bool Commit(const std::string &path, const Change &change,
       errno = EACCES;
   }
   if (lock.get() < 0)
-    return false;
+    return FailErrno(f);
   while (flock(lock.get(), LOCK_EX) != 0)
     if (errno != EINTR)
-      return false;
+      return FailErrno(f);
 
+  // Read afresh, never from the cache: a change built on stale text would
+  // put back what other writers have changed since.
   std::shared_ptr<const Profile> old;
   bool exists = false;
   struct stat old_st {};
@@ -640,40 +792,37 @@ bool Commit(const std::string &path, const Change &change,
     if (in.get() >= 0) {
       exists = true;
       if (fstat(in.get(), &old_st) != 0)
-        return false;
-      if (!S_ISREG(old_st.st_mode)) {
-        reason = "not a regular file";
-        return false;
-      }
-      if (!MayAccess(target, old_st, R_OK) ||
-          !MayAccess(target, old_st, W_OK)) {
-        errno = EACCES;
-        return false;
-      }
-      old = LoadOpen(target, in.get(), old_st);
-      if (!old)
-        return false;
+        return FailErrno(f);
+      if (!S_ISREG(old_st.st_mode))
+        return Fail(f, ERROR_NOT_REGULAR_FILE);
+      if (!MayAccess(target, old_st, R_OK) || !MayAccess(target, old_st, W_OK))
+        return Fail(f, EACCES);
+      std::string content;
+      if (!ReadAll(in.get(), old_st.st_size, content))
+        return FailErrno(f);
+      old = Parse(std::move(content));
     } else if (errno != ENOENT) {
-      return false;
+      return FailErrno(f);
     }
   }
-  if (!exists) {
-    if (IsRemoval(change))
-      return true;
+  if (!old)
     old = Parse(std::string());
-  }
+  if (change.edit && !AskEdit(*old, change, f))
+    return f.code == 0;
+  if (!exists && IsRemoval(change))
+    return true;
 
   std::string text;
   if (!Apply(*old, change, text) && exists)
     return true;
 
   if (unlink(temp.c_str()) != 0 && errno != ENOENT)
-    return false;
+    return FailErrno(f);
   Fd out(open(temp.c_str(),
               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
               exists ? 0600 : 0666));
   if (out.get() < 0)
-    return false;
+    return FailErrno(f);
   struct stat new_st;
   bool ok = true;
   if (exists) {
@@ -692,7 +841,7 @@ bool Commit(const std::string &path, const Change &change,
     int saved = errno;
     unlink(temp.c_str());
     errno = saved;
-    return false;
+    return FailErrno(f);
   }
 
   // The new file is in place; a failed flush of the folder is reported but
@@ -712,48 +861,36 @@ bool Commit(const std::string &path, const Change &change,
 
 BOOL Write(LPCSTR file, Change change) {
   std::string path = ProfileFilePath(file);
-  const char *reason = nullptr;
+  Failure f;
   try {
-    if (!file || !*file) {
-      Complain(path, "no file name");
-      return FALSE;
-    }
-    if (const char *bad = CheckSection(change.section)) {
-      Complain(path, bad);
-      return FALSE;
-    }
+    if (!file || !*file)
+      return Report(path, {ERROR_INVALID_NAME, "no file name"});
+    if (const char *bad = CheckSection(change.section))
+      return Report(path, {ERROR_INVALID_NAME, bad});
     if (change.op == Op::SetKey || change.op == Op::RemoveKey)
-      if (const char *bad = CheckKey(change.key)) {
-        Complain(path, bad);
-        return FALSE;
-      }
-    if (HasLineEnd(change.value)) {
-      Complain(path, "line break in value");
-      return FALSE;
-    }
-    for (const std::string &e : change.entries) {
-      size_t eq = e.find('=');
-      if (eq == std::string::npos || HasLineEnd(e) ||
-          CheckKey(TrimBlanks(std::string_view(e).substr(0, eq)))) {
-        Complain(path, "invalid key line");
-        return FALSE;
-      }
-    }
+      if (const char *bad = CheckKey(change.key))
+        return Report(path, {ERROR_INVALID_NAME, bad});
+    if (HasLineEnd(change.value))
+      return Report(path, {ERROR_INVALID_NAME, "line break in value"});
+    if (const char *bad = CheckEntries(change.entries))
+      return Report(path, {ERROR_INVALID_NAME, bad});
     // Removing from a file that does not exist creates nothing.
     struct stat st;
-    if (IsRemoval(change) && lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+    if (!change.edit && IsRemoval(change) && lstat(path.c_str(), &st) != 0 &&
+        errno == ENOENT)
       return TRUE;
     if (!std::strchr(file, '/') && !MakeFolders(ConfigFolder())) {
-      Complain(path, std::strerror(errno));
-      return FALSE;
+      FailErrno(f);
+      return Report(path, f);
     }
-    if (Commit(path, change, reason))
+    if (Commit(path, change, f))
       return TRUE;
-    Complain(path, reason ? reason : std::strerror(errno));
+  } catch (const std::bad_alloc &) {
+    Fail(f, ENOMEM);
   } catch (const std::exception &e) {
-    Complain(path, e.what());
+    Fail(f, EIO, e.what());
   }
-  return FALSE;
+  return Report(path, f);
 }
 
 } // namespace
@@ -822,10 +959,9 @@ int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszKey,
 
 BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszKey,
                                LPCSTR lpszString, LPCSTR lpszFile) {
-  if (!lpszSection) {
-    Complain(ProfileFilePath(lpszFile), "no section name");
-    return FALSE;
-  }
+  if (!lpszSection)
+    return Report(ProfileFilePath(lpszFile),
+                  {ERROR_INVALID_NAME, "no section name"});
   Change c;
   c.section = std::string(TrimBlanks(lpszSection));
   if (!lpszKey) {
@@ -844,10 +980,9 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszKey,
 
 BOOL WritePrivateProfileSection(LPCSTR lpszSection, LPCSTR lpszKeys,
                                 LPCSTR lpszFile) {
-  if (!lpszSection) {
-    Complain(ProfileFilePath(lpszFile), "no section name");
-    return FALSE;
-  }
+  if (!lpszSection)
+    return Report(ProfileFilePath(lpszFile),
+                  {ERROR_INVALID_NAME, "no section name"});
   Change c;
   c.section = std::string(TrimBlanks(lpszSection));
   if (!lpszKeys) {
@@ -861,10 +996,19 @@ BOOL WritePrivateProfileSection(LPCSTR lpszSection, LPCSTR lpszKeys,
   return Write(lpszFile, std::move(c));
 }
 
-// Placeholder until the locked edit lands.
-BOOL EditPrivateProfileSection(LPCSTR, PROFILEEDITPROC, LPARAM, LPCSTR) {
-  SetLastError(ENOSYS);
-  return FALSE;
+BOOL EditPrivateProfileSection(LPCSTR lpszSection, PROFILEEDITPROC lpfnEdit,
+                               LPARAM lParam, LPCSTR lpszFile) {
+  if (!lpszSection)
+    return Report(ProfileFilePath(lpszFile),
+                  {ERROR_INVALID_NAME, "no section name"});
+  if (!lpfnEdit)
+    return Report(ProfileFilePath(lpszFile), {EINVAL, "no edit procedure"});
+  Change c;
+  c.op = Op::ReplaceSection;
+  c.section = std::string(TrimBlanks(lpszSection));
+  c.edit = lpfnEdit;
+  c.edit_param = lParam;
+  return Write(lpszFile, std::move(c));
 }
 
 void ProfileCacheDrop() {

@@ -37,6 +37,11 @@ BOOL WritePrivateProfileSection(LPCSTR lpszSection, LPCSTR lpszKeys,
 // for a missing or empty section). The procedure returns TRUE with the
 // section's new key lines in *lpNewKeys, in WritePrivateProfileSection's form
 // (an empty list removes the section), or FALSE to leave the file alone.
+// A line given back exactly as it was given keeps the file's line as it is
+// (its spelling, blanks and quotes), so it reads back as it was given; other
+// lines are written as they stand, so a value that must keep surrounding
+// blanks or a pair of quotes is given back in double quotes. The procedure
+// runs while the file is locked: it may read the file but must not write it.
 using PROFILEEDITPROC = BOOL (*)(LPCSTR lpszKeys, std::string *lpNewKeys,
                                  LPARAM lParam);
 

@@ -1,6 +1,7 @@
 // The private profile store against real files: reading and writing rules,
 // failures that must leave the file alone, several writing processes, writers
 // killed half-way, and the cache seeing other processes' writes.
+#include "helpers/profile_files.h"
 #include "profile.h"
 #include "testenv.h"
 
@@ -23,86 +24,9 @@
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace profile_files;
 
 namespace {
-
-// A file of that name in the configuration folder, which is made if needed.
-std::string ConfigFile(const std::string &name) {
-  fs::create_directories(ConfigDir());
-  return ConfigDir() + "/" + name;
-}
-
-struct Got {
-  std::string text;
-  int count;
-};
-
-Got Get(const char *section, const char *key, const char *def,
-        const std::string &file, int size = 128) {
-  std::vector<char> buffer(size, '#');
-  int n = GetPrivateProfileString(section, key, def, buffer.data(), size,
-                                  file.c_str());
-  return {buffer.data(), n};
-}
-
-// Printable form of bytes for failure messages.
-std::string Show(const std::string &s) {
-  std::string out;
-  for (unsigned char c : s.substr(0, 200)) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return s.size() > 200 ? out + "...(" + std::to_string(s.size()) + " bytes)"
-                        : out;
-}
-
-mode_t ModeOf(const std::string &path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-// Files beside the profile that carry its name, other than the profile and
-// its lock: leftovers of a write.
-std::vector<std::string> Strays(const std::string &file) {
-  fs::path profile(file);
-  std::string leaf = profile.filename().string();
-  std::vector<std::string> strays;
-  for (const auto &entry : fs::directory_iterator(profile.parent_path())) {
-    std::string name = entry.path().filename().string();
-    if (name.find(leaf) != std::string::npos && name != leaf &&
-        name != leaf + ".lock")
-      strays.push_back(name);
-  }
-  return strays;
-}
-
-pid_t Start(const std::vector<std::string> &args, int stdout_fd = -1) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (stdout_fd >= 0)
-      dup2(stdout_fd, STDOUT_FILENO);
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-      argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
 
 // ---------------------------------------------------------------------------
 
