@@ -1,6 +1,7 @@
 // The private profile store against real files: reading and writing rules,
 // failures that must leave the file alone, several writing processes, writers
 // killed half-way, and the cache seeing other processes' writes.
+#include "error.h"
 #include "helpers/profile_files.h"
 #include "profile.h"
 #include "testenv.h"
@@ -170,6 +171,19 @@ Call SetSection(const char *s, std::string list) {
   };
 }
 
+// An edit whose procedure answers with the given list.
+BOOL AnswerWith(LPCSTR, std::string *lpNewKeys, LPARAM lParam) {
+  *lpNewKeys = *reinterpret_cast<const std::string *>(lParam);
+  return TRUE;
+}
+
+Call EditTo(const char *s, std::string list) {
+  return [=](const char *f) {
+    return EditPrivateProfileSection(s, AnswerWith,
+                                     reinterpret_cast<LPARAM>(&list), f);
+  };
+}
+
 struct WriteCase {
   const char *name;
   const char *before; // null: no file
@@ -243,10 +257,14 @@ TEST(ProfileWrite, Rules) {
     std::string file = ConfigFile("write" + std::to_string(i++) + ".ini");
     if (c.before)
       WriteWholeFile(file, c.before);
+    SetLastError(0);
     testing::internal::CaptureStderr();
     BOOL result = c.call(file.c_str());
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result != FALSE, c.result != FALSE) << "case: " << c.name;
+    if (!c.result) {
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << "case: " << c.name;
+    }
     EXPECT_EQ(errors.empty(), c.result != FALSE)
         << "case: " << c.name << ", errors: " << errors;
     EXPECT_EQ(fs::exists(file), c.after != nullptr) << "case: " << c.name;
@@ -314,14 +332,22 @@ protected:
     WriteWholeFile(file_, before_);
     ASSERT_EQ(Get("s", "k", "d", file_).text, "1");
   }
-  // The write fails with one line on standard error naming the file, and
-  // the file and folder are as they were.
-  void ExpectRefused(const Call &call) {
+  // The write fails with one line on standard error naming the file and
+  // the reason, the last error holds that reason, and the file and folder
+  // are as they were.
+  void ExpectRefused(const Call &call, DWORD error) {
+    SetLastError(0);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(call(file_.c_str()));
     std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GetLastError(), error);
+    char words[256] = "";
+    EXPECT_GT(FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(),
+                            0, words, sizeof words, nullptr),
+              0u);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find(file_), std::string::npos) << errors;
+    EXPECT_NE(errors.find(words), std::string::npos) << errors;
     chmod(ConfigDir().c_str(), 0700);
     chmod(file_.c_str(), 0600);
     EXPECT_EQ(ReadWholeFile(file_), before_);
@@ -332,22 +358,65 @@ protected:
 };
 
 TEST_F(ProfileFailure, ReadOnlyFile) {
-  chmod(file_.c_str(), 0444);
-  ExpectRefused(Set("s", "k", "2"));
-  chmod(file_.c_str(), 0444);
-  ExpectRefused(Set("s", nullptr, nullptr));
-  chmod(file_.c_str(), 0444);
-  ExpectRefused(SetSection("s", "k=2\0"s));
+  for (const Call &call : {Set("s", "k", "2"), Set("s", nullptr, nullptr),
+                           SetSection("s", "k=2\0"s), EditTo("s", "k=2\0"s)}) {
+    chmod(file_.c_str(), 0444);
+    ExpectRefused(call, EACCES);
+  }
 }
 
 TEST_F(ProfileFailure, ReadOnlyFolder) {
-  chmod(ConfigDir().c_str(), 0555);
-  ExpectRefused(Set("s", "k", "2"));
+  for (const Call &call :
+       {Set("s", "k", "2"), SetSection("s", "k=2\0"s), EditTo("s", "k=2\0"s)}) {
+    chmod(ConfigDir().c_str(), 0555);
+    ExpectRefused(call, EACCES);
+  }
 }
 
 TEST_F(ProfileFailure, UnreadableFileIsNotReplaced) {
   chmod(file_.c_str(), 0200);
-  ExpectRefused(Set("s", "j", "2"));
+  ExpectRefused(Set("s", "j", "2"), EACCES);
+}
+
+// Read-only and full file systems need a mount of their own; where this
+// machine allows none the cases are skipped.
+TEST(ProfileFileSystem, ReadOnlyAndFull) {
+  ScratchMount ro("tmpfs", "size=1m");
+  if (!ro.ok())
+    GTEST_SKIP() << ro.why();
+  std::string file = ro.path() + "/ro.ini";
+  WriteWholeFile(file, "[s]\nk=1\n");
+  ASSERT_TRUE(ro.MakeReadOnly()) << ro.why();
+  ScratchMount full("tmpfs", "size=64k");
+  ASSERT_TRUE(full.ok()) << full.why();
+  std::string small = full.path() + "/full.ini";
+  WriteWholeFile(small, "[s]\nk=1\n");
+  const std::string big(256 << 10, 'v');
+
+  struct Case {
+    std::string file;
+    Call call;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {file, Set("s", "k", "2"), EROFS},
+      {file, SetSection("s", "k=2\0"s), EROFS},
+      {file, EditTo("s", "k=2\0"s), EROFS},
+      {small, Set("s", "k", big.c_str()), ENOSPC},
+      {small, SetSection("s", "k=" + big + '\0'), ENOSPC},
+      {small, EditTo("s", "k=" + big + '\0'), ENOSPC},
+  };
+  for (const Case &c : cases) {
+    std::string before = ReadWholeFile(c.file);
+    SetLastError(0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.call(c.file.c_str()));
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GetLastError(), c.error) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(ReadWholeFile(c.file), before);
+    EXPECT_EQ(Strays(c.file), std::vector<std::string>{});
+  }
 }
 
 // A full disk: the file size limit makes the temporary file's write fail
@@ -360,7 +429,7 @@ TEST_F(ProfileFailure, DiskFull) {
   small.rlim_cur = 1024;
   setrlimit(RLIMIT_FSIZE, &small);
   std::string value(4096, 'v');
-  ExpectRefused(Set("s", "k", value.c_str()));
+  ExpectRefused(Set("s", "k", value.c_str()), EFBIG);
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_TRUE(
       WritePrivateProfileString("s", "k", value.c_str(), file_.c_str()));

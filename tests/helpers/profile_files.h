@@ -7,10 +7,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,5 +111,62 @@ inline bool RunAll(const std::vector<std::vector<std::string>> &commands) {
   }
   return ok;
 }
+
+// A file system of its own, mounted on a fresh folder for one test and
+// unmounted after it: "tmpfs" with its options, or "ext2-128", an ext2
+// image with 128-byte inodes (whole-second time stamps) on a loop device.
+// Needs the superuser and, for the image, a free loop device; ok() tells.
+class ScratchMount {
+public:
+  ScratchMount(const std::string &type, const std::string &options)
+      : dir_("pelmor-mount") {
+    path_ = dir_ / "mnt";
+    std::filesystem::create_directory(path_);
+    if (geteuid() != 0) {
+      why_ = "mounting needs the superuser";
+      return;
+    }
+    if (type == "tmpfs") {
+      if (mount("pelmor-test", path_.c_str(), "tmpfs", 0, options.c_str()) !=
+          0) {
+        why_ = std::string("cannot mount tmpfs: ") + std::strerror(errno);
+        return;
+      }
+    } else {
+      std::string image = dir_ / "fs.img";
+      std::string command = "mkfs.ext2 -q -F -I 128 '" + image + "' " +
+                            options + " >/dev/null 2>&1 && mount -o loop '" +
+                            image + "' '" + path_ + "' 2>/dev/null";
+      if (std::system(command.c_str()) != 0) {
+        why_ = "cannot make and loop-mount an ext2 image (" + command + ")";
+        return;
+      }
+    }
+    mounted_ = true;
+  }
+  ~ScratchMount() {
+    if (mounted_ && umount(path_.c_str()) != 0)
+      umount2(path_.c_str(), MNT_DETACH);
+  }
+  ScratchMount(const ScratchMount &) = delete;
+  ScratchMount &operator=(const ScratchMount &) = delete;
+
+  bool ok() const { return mounted_; }
+  const std::string &why() const { return why_; }
+  const std::string &path() const { return path_; }
+  bool MakeReadOnly() {
+    if (mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+              nullptr) == 0)
+      return true;
+    why_ = std::string("cannot make it read-only: ") + std::strerror(errno);
+    return false;
+  }
+
+private:
+  TempDir dir_;
+  std::string path_;
+  std::string why_;
+  bool mounted_ = false;
+};
 
 } // namespace profile_files
