@@ -83,9 +83,20 @@ QByteArray EntryText(QListWidget *list, int row) {
   return list->item(row)->data(kRawTextRole).toByteArray();
 }
 
+// An entry's tooltip is its whole text, read from the entry itself: an
+// owner may draw something shorter (a name for a path, say).
+class ListBoxEntry : public QListWidgetItem {
+public:
+  using QListWidgetItem::QListWidgetItem;
+  QVariant data(int role) const override {
+    return QListWidgetItem::data(role == Qt::ToolTipRole ? Qt::DisplayRole
+                                                         : role);
+  }
+};
+
 QListWidgetItem *MakeEntry(LPARAM lParam) {
   QByteArray text(lParam ? reinterpret_cast<const char *>(lParam) : "");
-  auto *item = new QListWidgetItem(DisplayText(text));
+  auto *item = new ListBoxEntry(DisplayText(text));
   item->setData(kRawTextRole, text);
   item->setData(kItemDataRole, QVariant::fromValue<qlonglong>(0));
   return item;

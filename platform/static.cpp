@@ -5,10 +5,87 @@
 #include "icons.h"
 #include "wnd.h"
 
+#include <QEvent>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace {
+
+// Windows draws an SS_PATHELLIPSIS text that is too wide with an ellipsis in
+// place of the end of its folders, keeping as much as it can of what follows
+// the last separator. A name too wide on its own is cut in its middle.
+QString ElidePath(const QString &text, const QFontMetrics &fm, int width) {
+  if (fm.horizontalAdvance(text) <= width)
+    return text;
+  int slash = text.lastIndexOf(QLatin1Char('/'));
+  if (slash <= 0)
+    return fm.elidedText(text, Qt::ElideMiddle, width);
+  QString name = text.mid(slash);
+  QString folders = text.left(slash);
+  int room = width - fm.horizontalAdvance(name);
+  // Measured whole, the joined text may differ by a pixel of kerning.
+  for (int tries = 0; tries < 2; ++tries) {
+    if (room < fm.horizontalAdvance(QChar(0x2026)))
+      break;
+    QString shown = fm.elidedText(folders, Qt::ElideRight, room) + name;
+    int over = fm.horizontalAdvance(shown) - width;
+    if (over <= 0)
+      return shown;
+    room -= over;
+  }
+  return fm.elidedText(name, Qt::ElideMiddle, width);
+}
+
+// The text control of style SS_PATHELLIPSIS. The label shows the text cut
+// to its width; the whole text is the window text, kept as bytes, and is
+// shown as a tooltip while it is cut.
+class PathLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+
+  QString WholeText() const {
+    return DisplayText(property(kRawTextProperty).toByteArray());
+  }
+  void Fit() {
+    QRect r = contentsRect().adjusted(margin(), 0, -margin(), 0);
+    int width = r.width() - std::max(indent(), 0);
+    setText(ElidePath(WholeText(), fontMetrics(), width));
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QLabel::resizeEvent(event);
+    Fit();
+  }
+  void changeEvent(QEvent *event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+      Fit();
+  }
+  bool event(QEvent *event) override {
+    if (event->type() != QEvent::ToolTip)
+      return QLabel::event(event);
+    QString whole = WholeText();
+    if (text() != whole)
+      QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), whole,
+                         this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+};
+
+void SetStaticText(QLabel *label, const QByteArray &text) {
+  label->setProperty(kRawTextProperty, text);
+  if (auto *path = dynamic_cast<PathLabel *>(label))
+    path->Fit();
+  else
+    label->setText(DisplayText(text));
+}
 
 QWidget *CreateStaticWidget(const CREATESTRUCT *cs) {
   QWidget *parent = ParentWidget(cs->hwndParent);
@@ -38,15 +115,16 @@ QWidget *CreateStaticWidget(const CREATESTRUCT *cs) {
     return label;
   }
   default: {
-    auto *label = new QLabel(parent);
+    auto *label = (cs->style & SS_ELLIPSISMASK) == SS_PATHELLIPSIS
+                      ? new PathLabel(parent)
+                      : new QLabel(parent);
     // Paths are shown as they are, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(((cs->style & SS_TYPEMASK) == SS_CENTER
                              ? Qt::AlignHCenter
                              : Qt::AlignLeft) |
                         Qt::AlignTop);
-    label->setProperty(kRawTextProperty, text);
-    label->setText(DisplayText(text));
+    SetStaticText(label, text);
     return label;
   }
   }
@@ -66,9 +144,9 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_SETTEXT:
     if (auto *label = qobject_cast<QLabel *>(wnd->widget.data());
         label && label->pixmap().isNull()) {
-      QByteArray text(lParam ? reinterpret_cast<const char *>(lParam) : "");
-      label->setProperty(kRawTextProperty, text);
-      label->setText(DisplayText(text));
+      SetStaticText(
+          label,
+          QByteArray(lParam ? reinterpret_cast<const char *>(lParam) : ""));
     }
     return TRUE;
   case WM_GETTEXT:

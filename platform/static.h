@@ -9,3 +9,7 @@ constexpr DWORD SS_ICON = 0x0003;
 constexpr DWORD SS_GRAYRECT = 0x0005;
 constexpr DWORD SS_BLACKFRAME = 0x0007;
 constexpr DWORD SS_TYPEMASK = 0x001F;
+// A text that does not fit is cut in the middle, before its last '/', so
+// that the file name stays visible; the window text stays whole.
+constexpr DWORD SS_PATHELLIPSIS = 0x8000;
+constexpr DWORD SS_ELLIPSISMASK = 0xC000;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include <string>
@@ -65,6 +68,143 @@ TEST(StaticControl, TextIsKeptAndShownLiterally) {
     }
     DestroyWindow(created);
   }
+}
+
+// A text control of style SS_PATHELLIPSIS in a shown owner.
+class PathStatic : public ::testing::Test {
+protected:
+  void SetUp() override {
+    owner = spy::CreateOwner(spy);
+    ASSERT_TRUE(spy::ShowAndWait(owner));
+    field = spy::CreateControl(owner, "static", "",
+                               kChild | SS_LEFT | SS_PATHELLIPSIS, 106,
+                               RECT{10, 10, 400, 30});
+    label = qobject_cast<QLabel *>(spy::WidgetOf(field));
+    ASSERT_NE(label, nullptr);
+  }
+
+  int Advance(const std::string &text) const {
+    return label->fontMetrics().horizontalAdvance(
+        QString::fromUtf8(text.c_str()));
+  }
+  // Gives the control that width and text; returns what it shows.
+  std::string Show(const std::string &text, int width) {
+    MoveWindow(field, 10, 10, width, 20, TRUE);
+    EXPECT_EQ(width, label->contentsRect().width());
+    SetWindowText(field, text.c_str());
+    return label->text().toStdString();
+  }
+  // The tooltip shown where the mouse rests over the control.
+  std::string Tooltip() {
+    QPoint pos = label->rect().center();
+    QHelpEvent event(QEvent::ToolTip, pos, label->mapToGlobal(pos));
+    QApplication::sendEvent(label, &event);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : "<none>";
+  }
+
+  Spy spy;
+  HWND owner = nullptr;
+  HWND field = nullptr;
+  QLabel *label = nullptr;
+};
+
+bool StartsWith(const std::string &s, const std::string &p) {
+  return s.compare(0, p.size(), p) == 0;
+}
+bool EndsWith(const std::string &s, const std::string &p) {
+  return s.size() >= p.size() &&
+         s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
+
+// A text too wide is cut before its last '/', so the file name stays whole
+// and as much of the folders shows as fits; a name too wide on its own, or
+// a text without '/', is cut in its middle. What shows always fits, and the
+// window text stays whole.
+TEST_F(PathStatic, CutsTheFoldersAndKeepsTheFileName) {
+  const std::string ell = "\xE2\x80\xA6";
+  const std::string doc = "/home/ann/Documents/plan v2.txt";
+  const std::string longName = "/usr/bin/a-program-with-a-very-long-name";
+  const std::string bare = "program-text-without-any-folder";
+  const std::string utf8 = "/home/j\xC3\xBCrgen/\xC3\x9C"
+                           "bersicht \xE2\x82\xAC.txt";
+  struct Case {
+    const char *name;
+    std::string text;
+    int width;
+    std::string start; // what is shown begins with this
+    std::string end;   // and ends with this
+    bool cut;
+  } cases[] = {
+      {"fits exactly", doc, Advance(doc), doc, doc, false},
+      {"one pixel short", doc, Advance(doc) - 1, "/home/ann/Doc",
+       ell + "/plan v2.txt", true},
+      {"a little of the folders", doc, Advance("/ho" + ell + "/plan v2.txt"),
+       "/h", ell + "/plan v2.txt", true},
+      {"only the name", doc, Advance(ell + "/plan v2.txt"),
+       ell + "/plan v2.txt", ell + "/plan v2.txt", true},
+      {"name too wide", longName, Advance("/a-pro" + ell + "g-name"), "/a", "e",
+       true},
+      {"no folder", bare, Advance(bare) / 2, "pro", "der", true},
+      {"UTF-8", utf8, Advance(utf8) - 1, "/home/j",
+       ell + "/\xC3\x9C"
+             "bersicht \xE2\x82\xAC.txt",
+       true},
+      {"program with arguments", "/usr/bin/vim -R", Advance("/usr/bin/vim -R"),
+       "/usr/bin/vim -R", "/usr/bin/vim -R", false},
+      {"empty", "", 50, "", "", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(c.width));
+    std::string shown = Show(c.text, c.width);
+    EXPECT_TRUE(StartsWith(shown, c.start)) << Quoted(shown);
+    EXPECT_TRUE(EndsWith(shown, c.end)) << Quoted(shown);
+    EXPECT_EQ(c.cut, shown != c.text) << Quoted(shown);
+    EXPECT_EQ(c.cut, shown.find(ell) != std::string::npos) << Quoted(shown);
+    EXPECT_LE(Advance(shown), c.width) << Quoted(shown);
+    EXPECT_EQ(Quoted(c.text), Quoted(ReadText(field)));
+    EXPECT_EQ(static_cast<int>(c.text.size()), GetWindowTextLength(field));
+  }
+}
+
+// Too narrow even for the ellipsis: nothing that does not fit is drawn.
+TEST_F(PathStatic, NarrowerThanAnEllipsis) {
+  const std::string doc = "/home/ann/Documents/plan v2.txt";
+  for (int width : {0, 1, 3}) {
+    SCOPED_TRACE(width);
+    std::string shown = Show(doc, width);
+    EXPECT_TRUE(shown.empty() || Advance(shown) <= width) << Quoted(shown);
+    EXPECT_EQ(Quoted(doc), Quoted(ReadText(field)));
+  }
+}
+
+// The cut follows the control's width and text: a wider control or a
+// shorter text shows the whole again, and the tooltip shows the whole text
+// exactly while it is cut.
+TEST_F(PathStatic, TooltipShowsTheWholeTextWhileItIsCut) {
+  const std::string doc = "/home/ann/Documents/plan v2.txt";
+  const std::string other = "/srv/shared/reports/2024/summary.ods";
+  EXPECT_EQ(doc, Show(doc, Advance(doc) + 20));
+  EXPECT_EQ("<none>", Tooltip());
+
+  MoveWindow(field, 10, 10, Advance(doc) / 2, 20, TRUE);
+  EXPECT_NE(doc, label->text().toStdString());
+  EXPECT_EQ(doc, Tooltip());
+
+  SetWindowText(field, other.c_str());
+  EXPECT_TRUE(EndsWith(label->text().toStdString(), "/summary.ods"));
+  EXPECT_EQ(other, Tooltip());
+
+  MoveWindow(field, 10, 10, Advance(other) + 1, 20, TRUE);
+  EXPECT_EQ(other, label->text().toStdString());
+  QToolTip::hideText();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+  EXPECT_EQ("<none>", Tooltip());
+
+  // A plain text control is never cut.
+  HWND plain = spy::CreateControl(owner, "static", doc.c_str(),
+                                  kChild | SS_LEFT, 107, RECT{10, 40, 40, 60});
+  EXPECT_EQ(QString::fromStdString(doc),
+            qobject_cast<QLabel *>(spy::WidgetOf(plain))->text());
 }
 
 // A button, a check box and the owner, shown as a user sees them.

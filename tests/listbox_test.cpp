@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QListWidget>
+#include <QToolTip>
 
 #include <algorithm>
 #include <string>
@@ -520,6 +522,57 @@ TEST_F(ListBoxInput, OwnerMayDestroyItselfOnDblClk) {
       std::vector<std::string>(heard.begin() + 2, heard.end()));
   EXPECT_FALSE(IsWindow(owner));
   EXPECT_FALSE(IsWindow(list));
+}
+
+// The tooltip the list box shows where the mouse rests over an entry.
+std::string TooltipAt(HWND list, int row) {
+  QWidget *viewport = spy::ListWidgetOf(list)->viewport();
+  QPoint pos = spy::EntryCentre(list, row);
+  QHelpEvent event(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+  QApplication::sendEvent(viewport, &event);
+  return QToolTip::isVisible() ? QToolTip::text().toStdString() : "<none>";
+}
+
+// Each entry's tooltip is its whole text, whatever the owner draws in the
+// entry, and stays with its entry when others come and go.
+TEST_F(ListBoxInput, EntryTooltipIsItsWholeText) {
+  const std::string longPath =
+      "/home/j\xC3\xBCrgen/.local/share/applications/"
+      "org.example.AVeryLongNameForAnEditorOfNotes.desktop";
+  struct Step {
+    const char *action;
+    std::vector<std::string> tips; // by row
+  } steps[] = {
+      {"start", {"/usr/bin/vim", "/usr/bin/gedit", "/bin/ed"}},
+      {"insert at 0", {longPath, "/usr/bin/vim", "/usr/bin/gedit", "/bin/ed"}},
+      {"delete 2", {longPath, "/usr/bin/vim", "/bin/ed"}},
+      {"delete 0", {"/usr/bin/vim", "/bin/ed"}},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.action);
+    std::string action = s.action;
+    if (action == "insert at 0")
+      SendMessage(list, LB_INSERTSTRING, 0,
+                  reinterpret_cast<LPARAM>(longPath.c_str()));
+    else if (action == "delete 2")
+      SendMessage(list, LB_DELETESTRING, 2, 0);
+    else if (action == "delete 0")
+      SendMessage(list, LB_DELETESTRING, 0, 0);
+    QCoreApplication::processEvents();
+    std::vector<std::string> tips;
+    for (int row = 0; row < static_cast<int>(s.tips.size()); ++row)
+      tips.push_back(TooltipAt(list, row));
+    EXPECT_EQ(s.tips, tips);
+  }
+  // Looking tells the owner nothing and selects nothing.
+  std::vector<std::string> heard = spy.Take();
+  heard.erase(std::remove_if(heard.begin(), heard.end(),
+                             [](const std::string &line) {
+                               return line.rfind("WM_DELETEITEM", 0) == 0;
+                             }),
+              heard.end());
+  EXPECT_EQ(std::vector<std::string>{}, heard);
+  EXPECT_EQ(LB_ERR, SendMessage(list, LB_GETCURSEL, 0, 0));
 }
 
 class QuietListBoxInput : public ListBoxInput {
