@@ -2,6 +2,8 @@
 // applications registered for it, and the names programs are shown by.
 #include "appinfo.h"
 
+#include "appinfo_internal.h"
+
 // GIO comes before anything Qt: its D-Bus headers use "signals" as a member
 // name, which Qt's keyword macro would rewrite.
 #include <gio/gdesktopappinfo.h>
@@ -51,11 +53,13 @@ std::string FirstBytes(const char *path) {
   return data;
 }
 
-// Adds the desktop entries of a list of applications, in order, each once.
-void AddPrograms(GList *apps, std::vector<std::string> &out,
-                 std::set<std::string> &seen) {
+// Adds the desktop entries of a list of applications, in order, each once;
+// never this program's own.
+void AddPrograms(GList *apps, const ThisProgram &self,
+                 std::vector<std::string> &out, std::set<std::string> &seen) {
   for (GList *item = apps; item; item = item->next) {
-    if (!G_IS_DESKTOP_APP_INFO(item->data))
+    if (!G_IS_DESKTOP_APP_INFO(item->data) ||
+        self.Starts(G_APP_INFO(item->data)))
       continue;
     // An application made in memory has no file to list.
     const char *file =
@@ -152,6 +156,30 @@ std::string DisplayName(const std::string &program) {
 
 } // namespace
 
+ThisProgram::ThisProgram() {
+  std::vector<char> buf(MAX_PATH_BUF);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  struct stat st;
+  if (n <= 0 || stat("/proc/self/exe", &st) != 0)
+    return;
+  name_ = FileName(std::string(buf.data(), static_cast<std::size_t>(n)));
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+}
+
+bool ThisProgram::Starts(GAppInfo *app) const {
+  const char *exec = app ? g_app_info_get_executable(app) : nullptr;
+  // Only a program of the same name is looked for along $PATH.
+  if (name_.empty() || !exec || FileName(exec) != name_)
+    return false;
+  gchar *path = g_find_program_in_path(exec);
+  struct stat st;
+  const bool same =
+      path && stat(path, &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+  g_free(path);
+  return same;
+}
+
 std::vector<std::string> GetDocumentPrograms(LPCSTR lpszDocument) {
   std::vector<std::string> programs;
   if (!lpszDocument || !*lpszDocument)
@@ -167,17 +195,18 @@ std::vector<std::string> GetDocumentPrograms(LPCSTR lpszDocument) {
   if (!type)
     return programs;
 
+  const ThisProgram self;
   std::set<std::string> seen;
   if (GAppInfo *def = g_app_info_get_default_for_type(type, FALSE)) {
     GList one = {def, nullptr, nullptr};
-    AddPrograms(&one, programs, seen);
+    AddPrograms(&one, self, programs, seen);
     g_object_unref(def);
   }
   GList *recommended = g_app_info_get_recommended_for_type(type);
-  AddPrograms(recommended, programs, seen);
+  AddPrograms(recommended, self, programs, seen);
   g_list_free_full(recommended, g_object_unref);
   GList *all = g_app_info_get_all_for_type(type);
-  AddPrograms(all, programs, seen);
+  AddPrograms(all, self, programs, seen);
   g_list_free_full(all, g_object_unref);
   g_free(type);
   return programs;

@@ -8,6 +8,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include "appinfo.h"
+#include "appinfo_internal.h"
 #include "commdlg_internal.h"
 #include "iconobj.h"
 #include "icons.h"
@@ -58,15 +59,17 @@ Program ProgramOf(GAppInfo *app, const char *path) {
 }
 
 // The registered programs that the desktop knows, in their order, then every
-// other application the desktop shows, by name. A registered program is
-// listed even where the desktop keeps it out of its menus (NoDisplay): an
-// "Open With" list offers it too.
+// other application the desktop shows, by name; never this program. A
+// registered program is listed even where the desktop keeps it out of its menus
+// (NoDisplay): an "Open With" list offers it too.
 std::vector<Program> ListedPrograms(LPCSTR lpszDocument) {
+  const ThisProgram self;
   std::map<std::string, Program> shown;
   GList *all = g_app_info_get_all();
   for (GList *item = all; item; item = item->next) {
     auto *app = G_APP_INFO(item->data);
-    if (!G_IS_DESKTOP_APP_INFO(app) || !g_app_info_should_show(app))
+    if (!G_IS_DESKTOP_APP_INFO(app) || !g_app_info_should_show(app) ||
+        self.Starts(app))
       continue;
     const char *path = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app));
     if (path && *path)

@@ -22,7 +22,7 @@ std::string Join(const std::vector<std::string> &list) {
 
 // Three editors for plain text, one for C sources, one for PDF files. The
 // user made the third editor the default for text and added the second and
-// first, in that order, as recommended.
+// first, in that order, as recommended. This program is registered too.
 class DocumentPrograms : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -34,9 +34,18 @@ protected:
         desktop.AddEntry("csource.desktop", "C Editor", "text/x-csrc;", "cc1");
     pdf = desktop.AddEntry("reader.desktop", "Reader", "application/pdf;",
                            "reader");
+    // This program, by its path and by its name along PATH: never
+    // offered, not even as the default.
+    const std::string self = desktop.ThisProgram();
+    desktop.AddEntry("self.desktop", "Self", "text/plain;application/pdf;",
+                     self);
+    desktop.AddEntry("selfbyname.desktop", "Self", "text/plain;",
+                     std::filesystem::path(self).filename().string());
     desktop.SetMimeApps("[Default Applications]\ntext/plain=third.desktop\n"
+                        "application/pdf=self.desktop\n"
                         "\n[Added Associations]\n"
-                        "text/plain=second.desktop;first.desktop;\n");
+                        "text/plain=second.desktop;selfbyname.desktop;"
+                        "first.desktop;\n");
   }
 
   ScratchDesktop desktop;

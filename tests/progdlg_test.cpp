@@ -80,6 +80,9 @@ protected:
                               "viewer", "NoDisplay=true\n");
     desktop.AddEntry("helper.desktop", "Helper", "", "helper",
                      "NoDisplay=true\n");
+    // This program itself is never offered.
+    desktop.AddEntry("self.desktop", "Self", "text/plain;",
+                     desktop.ThisProgram());
     desktop.SetMimeApps("[Default Applications]\ntext/plain=zed.desktop\n");
     document = desktop.Document("letter.txt", "Dear Bob\n");
 

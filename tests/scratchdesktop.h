@@ -35,14 +35,19 @@ public:
   }
 
   // Writes applications/ID (a name ending in ".desktop") starting the
-  // program PROGRAM, made in the scratch bin folder; more holds further
-  // lines of the entry. Returns the entry's full path.
+  // program PROGRAM: a script made in the scratch bin folder, or, for a
+  // path, that file. more holds further lines of the entry. Returns the
+  // entry's full path.
   std::string AddEntry(const std::string &id, const std::string &name,
                        const std::string &mimeTypes, const std::string &program,
                        const std::string &more = "") {
-    const std::string script = root_ / ("bin/" + program);
-    WriteWholeFile(script, "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    if (program.find('/') == std::string::npos) {
+      const std::string script = root_ / ("bin/" + program);
+      if (!std::filesystem::exists(script)) {
+        WriteWholeFile(script, "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+      }
+    }
     std::string text = "[Desktop Entry]\nType=Application\n";
     if (!name.empty())
       text += "Name=" + name + "\n";
@@ -80,6 +85,17 @@ public:
     const std::string path = root_ / ("docs/" + name);
     WriteWholeFile(path, content);
     return path;
+  }
+
+  // The running test program, and a link to it in the scratch bin folder
+  // by its own name, so that an entry can start it either way.
+  std::string ThisProgram() {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string link =
+        root_ / ("bin/" + std::filesystem::path(self).filename().string());
+    std::error_code ec;
+    std::filesystem::create_symlink(self, link, ec);
+    return self;
   }
 
   const TempDir &root() const { return root_; }
