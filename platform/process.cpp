@@ -3,7 +3,9 @@
 // fills in their Exec field codes. No shell sees the program text or the
 // document at any point.
 #include "process.h"
+#include "error.h"
 #include "pathsearch.h"
+#include "terminal.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -12,24 +14,72 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// WinExec returns a number above 31 when the program was started, and an
-// error number below 32 otherwise.
-constexpr UINT kOutOfMemory = 0;
-constexpr UINT kFileNotFound = 2;
-constexpr UINT kAccessDenied = 5;
-constexpr UINT kBadFormat = 11;
+// WinExec returns a number above 31 when the program was started.
 constexpr UINT kStarted = 33;
 
+// Why a start failed: the last error it leaves, and words for the
+// diagnostic line.
 struct Failure {
-  UINT code;
+  DWORD error;
   std::string reason;
 };
+
+// WinExec's own number for a failure, below 32: 0 out of memory, 2 file not
+// found, 5 access denied, 11 not a program that can start.
+UINT ResultFor(DWORD error) {
+  switch (error) {
+  case ENOMEM:
+    return 0;
+  case ENOENT:
+  case ENOTDIR:
+  case ELOOP:
+  case ENAMETOOLONG:
+  case ERROR_NO_TERMINAL:
+    return 2;
+  case EACCES:
+  case EPERM:
+    return 5;
+  default:
+    return 11;
+  }
+}
+
+// The system's number for each of GLib's reasons a start failed.
+const struct {
+  int spawnError;
+  DWORD error;
+} kSpawnErrors[] = {
+    {G_SPAWN_ERROR_FORK, EAGAIN},     {G_SPAWN_ERROR_READ, EIO},
+    {G_SPAWN_ERROR_CHDIR, ENOENT},    {G_SPAWN_ERROR_ACCES, EACCES},
+    {G_SPAWN_ERROR_PERM, EPERM},      {G_SPAWN_ERROR_TOO_BIG, E2BIG},
+    {G_SPAWN_ERROR_NOEXEC, ENOEXEC},  {G_SPAWN_ERROR_NAMETOOLONG, ENAMETOOLONG},
+    {G_SPAWN_ERROR_NOENT, ENOENT},    {G_SPAWN_ERROR_NOMEM, ENOMEM},
+    {G_SPAWN_ERROR_NOTDIR, ENOTDIR},  {G_SPAWN_ERROR_LOOP, ELOOP},
+    {G_SPAWN_ERROR_TXTBUSY, ETXTBSY}, {G_SPAWN_ERROR_IO, EIO},
+    {G_SPAWN_ERROR_NFILE, ENFILE},    {G_SPAWN_ERROR_MFILE, EMFILE},
+    {G_SPAWN_ERROR_INVAL, EINVAL},    {G_SPAWN_ERROR_ISDIR, EISDIR},
+    {G_SPAWN_ERROR_LIBBAD, ELIBBAD},
+};
+
+// A failure from GLib or GIO, which it frees. otherwise is the number for a
+// reason that is not one of the system's.
+Failure FailureFrom(GError *error, DWORD otherwise) {
+  Failure failure{otherwise, error->message};
+  if (error->domain == G_SPAWN_ERROR)
+    for (const auto &known : kSpawnErrors)
+      if (known.spawnError == error->code)
+        failure.error = known.error;
+  g_error_free(error);
+  return failure;
+}
 
 // Runs in the new process between fork and exec. A session of its own keeps
 // the program alive when Pelmor's terminal hangs up or Pelmor's process group
@@ -45,53 +95,8 @@ void DetachChild(gpointer) { setsid(); }
 // folders only), so GLib searches nothing; argv[0] stays as written.
 constexpr GSpawnFlags kSpawnFlags = G_SPAWN_FILE_AND_ARGV_ZERO;
 
-UINT CodeFor(const GError *error) {
-  if (error->domain == G_SPAWN_ERROR) {
-    switch (error->code) {
-    case G_SPAWN_ERROR_NOENT:
-      return kFileNotFound;
-    case G_SPAWN_ERROR_ACCES:
-    case G_SPAWN_ERROR_PERM:
-      return kAccessDenied;
-    case G_SPAWN_ERROR_NOMEM:
-      return kOutOfMemory;
-    default:
-      return kBadFormat;
-    }
-  }
-  if (error->domain == G_SHELL_ERROR &&
-      error->code == G_SHELL_ERROR_EMPTY_STRING)
-    return kFileNotFound;
-  return kBadFormat;
-}
-
-Failure FailureFrom(GError *error) {
-  Failure failure{CodeFor(error), error->message};
-  g_error_free(error);
-  return failure;
-}
-
-// Letter case ignored, as the list's icons ignore it.
-bool EndsWith(const std::string &text, const char *suffix) {
-  const std::string tail(suffix);
-  return text.size() >= tail.size() &&
-         g_ascii_strcasecmp(text.c_str() + text.size() - tail.size(),
-                            tail.c_str()) == 0;
-}
-
-bool Spawn(const std::vector<std::string> &args, Failure *failure) {
-  if (args.empty()) {
-    *failure = Failure{kFileNotFound, "no program named"};
-    return false;
-  }
-  std::string file = args[0];
-  if (file.find('/') == std::string::npos) {
-    file = FindProgramAlongPath(args[0]);
-    if (file.empty()) {
-      *failure = Failure{kFileNotFound, "not found along $PATH"};
-      return false;
-    }
-  }
+bool Spawn(const std::string &file, const std::vector<std::string> &args,
+           Failure *failure) {
   std::vector<gchar *> argv{const_cast<gchar *>(file.c_str())};
   for (const std::string &arg : args)
     argv.push_back(const_cast<gchar *>(arg.c_str()));
@@ -100,8 +105,14 @@ bool Spawn(const std::vector<std::string> &args, Failure *failure) {
   if (g_spawn_async(nullptr, argv.data(), nullptr, kSpawnFlags, DetachChild,
                     nullptr, nullptr, &error))
     return true;
-  *failure = FailureFrom(error);
+  *failure = FailureFrom(error, EIO);
   return false;
+}
+
+Failure NoTerminal() {
+  return Failure{ERROR_NO_TERMINAL,
+                 "it is a console program and no terminal was found "
+                 "($TERMINAL, x-terminal-emulator or a common one)"};
 }
 
 // Why GIO refused an entry: a syntax error it can name, or else an entry that
@@ -110,11 +121,62 @@ bool Spawn(const std::vector<std::string> &args, Failure *failure) {
 Failure DesktopEntryFailure(const std::string &path) {
   GKeyFile *keys = g_key_file_new();
   GError *error = nullptr;
-  Failure failure{kBadFormat, "not a desktop entry of a program that exists"};
+  Failure failure{ERROR_BAD_DESKTOP_ENTRY,
+                  "not a desktop entry of a program that exists"};
   if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, &error))
-    failure = FailureFrom(error);
+    failure = FailureFrom(error, ERROR_BAD_DESKTOP_ENTRY);
   g_key_file_free(keys);
   return failure;
+}
+
+// A word as an Exec line holds it: quoted for the word splitting, and a '%'
+// doubled so that it is not read as a field code.
+std::string ExecWord(const std::string &word) {
+  gchar *quoted = g_shell_quote(word.c_str());
+  std::string line;
+  for (const char *p = quoted; *p; ++p) {
+    line += *p;
+    if (*p == '%')
+      line += '%';
+  }
+  g_free(quoted);
+  return line;
+}
+
+// An entry that asks for a terminal, made to start in ours. GLib would choose
+// a terminal of its own and ignore $TERMINAL; so the entry is read as a key
+// file, its Exec line gets the terminal's words in front and its Terminal key
+// is turned off. GIO still fills in the field codes and honours the Path key.
+// Only %k, the entry's own file name, is lost: an entry made in memory has
+// none.
+GDesktopAppInfo *EntryInTerminal(const std::string &path, Failure *failure) {
+  std::vector<std::string> terminal;
+  if (!FindTerminal(&terminal)) {
+    *failure = NoTerminal();
+    return nullptr;
+  }
+  GDesktopAppInfo *entry = nullptr;
+  GKeyFile *keys = g_key_file_new();
+  if (g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    if (gchar *exec =
+            g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP,
+                                  G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr)) {
+      std::string line;
+      for (const std::string &word : terminal)
+        line += ExecWord(word) + " ";
+      line += exec;
+      g_free(exec);
+      g_key_file_set_string(keys, G_KEY_FILE_DESKTOP_GROUP,
+                            G_KEY_FILE_DESKTOP_KEY_EXEC, line.c_str());
+      g_key_file_set_boolean(keys, G_KEY_FILE_DESKTOP_GROUP,
+                             G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
+      entry = g_desktop_app_info_new_from_keyfile(keys);
+    }
+  }
+  g_key_file_free(keys);
+  if (!entry)
+    *failure = DesktopEntryFailure(path);
+  return entry;
 }
 
 // The document goes to GIO as a file URI. GIO puts it in for %f and %F as a
@@ -128,6 +190,12 @@ bool StartDesktopEntry(const std::string &path, const std::string &document,
   if (!entry) {
     *failure = DesktopEntryFailure(path);
     return false;
+  }
+  if (g_desktop_app_info_get_boolean(entry, G_KEY_FILE_DESKTOP_KEY_TERMINAL)) {
+    g_object_unref(entry);
+    entry = EntryInTerminal(path, failure);
+    if (!entry)
+      return false;
   }
   gchar *uri = nullptr;
   GList *uris = nullptr;
@@ -148,42 +216,51 @@ bool StartDesktopEntry(const std::string &path, const std::string &document,
   g_list_free(uris);
   g_free(uri);
   g_object_unref(entry);
-  if (!started)
-    *failure = FailureFrom(error);
+  if (!started) {
+    // A Path folder that is gone makes the entry unusable, as does any
+    // failure of GIO's own.
+    const bool own =
+        error->domain != G_SPAWN_ERROR || error->code == G_SPAWN_ERROR_CHDIR;
+    *failure = FailureFrom(error, ERROR_BAD_DESKTOP_ENTRY);
+    if (own)
+      failure->error = ERROR_BAD_DESKTOP_ENTRY;
+  }
   return started;
 }
 
-// A text that holds a '/' and names an existing file is that file, blanks and
-// all. A bare name is never taken from the current folder, which the launch
-// has just made the document's folder: a file lying there must not stand in
-// for a program of the same name found along $PATH.
-bool NamesFileWhole(const std::string &program) {
-  struct stat info;
-  return program.find('/') != std::string::npos &&
-         stat(program.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-bool Start(const std::string &program, const std::string &document,
-           Failure *failure) {
-  std::vector<std::string> args;
-  if (NamesFileWhole(program)) {
-    if (EndsWith(program, ".desktop"))
-      return StartDesktopEntry(program, document, failure);
-    args.push_back(program);
-  } else {
-    gint count = 0;
-    gchar **words = nullptr;
-    GError *error = nullptr;
-    if (!g_shell_parse_argv(program.c_str(), &count, &words, &error)) {
-      *failure = FailureFrom(error);
+// A console program starts as "TERMINAL PROGRAM ITS-ARGUMENTS DOCUMENT",
+// where TERMINAL ends in the terminal's option ("-e") and PROGRAM is the
+// file found, so that the terminal searches nothing itself.
+bool StartProgram(const ProgramText &program, const std::string &document,
+                  Failure *failure) {
+  std::string file = program.file;
+  std::vector<std::string> args = program.words;
+  if (StartsInTerminal(program)) {
+    std::vector<std::string> terminal;
+    if (!FindTerminal(&terminal)) {
+      *failure = NoTerminal();
       return false;
     }
-    args.assign(words, words + count);
-    g_strfreev(words);
+    args[0] = program.file;
+    args.insert(args.begin(), terminal.begin(), terminal.end());
+    file = terminal[0];
   }
   if (!document.empty())
     args.push_back(document);
-  return Spawn(args, failure);
+  return Spawn(file, args, failure);
+}
+
+bool Start(const std::string &text, const std::string &document,
+           Failure *failure) {
+  ProgramText program;
+  std::string reason;
+  if (DWORD error = ParseProgramText(text, &program, &reason)) {
+    *failure = Failure{error, reason};
+    return false;
+  }
+  if (program.desktopEntry)
+    return StartDesktopEntry(program.file, document, failure);
+  return StartProgram(program, document, failure);
 }
 
 // Control characters (a newline in a file name, say) are shown escaped so the
@@ -208,7 +285,7 @@ UINT WinExec(LPCSTR lpszCmdLine, LPCSTR lpszProgram, LPCSTR lpszDocument,
              UINT /*nCmdShow*/) {
   const std::string program = lpszProgram ? lpszProgram : "";
   const std::string document = lpszDocument ? lpszDocument : "";
-  Failure failure{kBadFormat, ""};
+  Failure failure{EIO, ""};
   if (Start(program, document, &failure))
     return kStarted;
 
@@ -219,12 +296,22 @@ UINT WinExec(LPCSTR lpszCmdLine, LPCSTR lpszProgram, LPCSTR lpszDocument,
   AppendPrintable(&line, failure.reason);
   line += '\n';
   std::fputs(line.c_str(), stderr);
-  return failure.code;
+  SetLastError(failure.error);
+  return ResultFor(failure.error);
 }
 
-// Placeholder until the program lookup lands.
-UINT GetProgramPath(LPCSTR, LPSTR lpszPath, UINT cch) {
-  if (lpszPath && cch)
-    lpszPath[0] = '\0';
-  return 0;
+UINT GetProgramPath(LPCSTR lpszProgram, LPSTR lpszPath, UINT cch) {
+  ProgramText program;
+  std::string reason, path;
+  struct stat st;
+  if (lpszProgram && ParseProgramText(lpszProgram, &program, &reason) == 0 &&
+      stat(program.file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    path = program.file;
+  if (lpszPath && cch) {
+    // A path cut short would name another file: nothing is copied then.
+    const std::size_t n = path.size() < cch ? path.size() : 0;
+    std::memcpy(lpszPath, path.data(), n);
+    lpszPath[n] = '\0';
+  }
+  return static_cast<UINT>(path.size());
 }

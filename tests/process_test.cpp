@@ -2,6 +2,7 @@
 // detached from the caller. The started program is the argument recorder,
 // which writes what it saw into a file the test then reads.
 #include "argrecord.h"
+#include "error.h"
 #include "process.h"
 #include "testenv.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -70,9 +72,11 @@ std::string CurrentDir() {
 
 void MakeDir(const std::string &path) { fs::create_directories(path); }
 
-void CopyRecorder(const std::string &to) {
-  fs::copy_file(kRecorder, to, fs::copy_options::overwrite_existing);
-  fs::permissions(to, fs::perms::owner_all);
+// Another name for the recorder: a symbolic link, so that it is the same
+// file, which the installed entry below starts.
+void LinkRecorder(const std::string &to) {
+  fs::remove(to);
+  fs::create_symlink(kRecorder, to);
 }
 
 void WriteDesktopEntry(const std::string &path, const std::string &exec_args,
@@ -85,6 +89,18 @@ void WriteDesktopEntry(const std::string &path, const std::string &exec_args,
 class WinExecTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The recorder is a console program; an installed entry that starts it
+    // without a terminal makes it a program of the desktop, started
+    // directly. The entries are read once per process, so every case
+    // installs the same one.
+    fs::create_directories(data_ / "home/applications");
+    fs::create_directories(data_ / "dirs");
+    WriteWholeFile(data_ / "home/applications/pelmor-recorder.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Recorder\n"
+                   "Terminal=false\nExec=\"" +
+                       kRecorder + "\" %f\n");
+    setenv("XDG_DATA_HOME", (data_ / "home").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (data_ / "dirs").c_str(), 1);
     start_dir_ = CurrentDir();
     start_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     unsetenv("PELMOR_ARGRECORDER_SLEEP");
@@ -117,6 +133,7 @@ protected:
     return ReadRecord(record);
   }
 
+  TempDir data_{"pelmor-data"};
   TempDir dir_;
   std::string start_dir_, start_path_;
   int records_ = 0;
@@ -157,7 +174,7 @@ TEST_F(WinExecTest, DocumentReachesTheProgramAsOneUnchangedArgument) {
 TEST_F(WinExecTest, ProgramTextNamingAFileIsUsedWholeBlanksAndAll) {
   MakeDir(dir_ / "my tools");
   const std::string program = dir_ / "my tools/arg recorder";
-  CopyRecorder(program);
+  LinkRecorder(program);
   Record record = LaunchAndRecord(program, "doc");
   EXPECT_EQ(record.args, std::vector<std::string>{"doc"});
 }
@@ -175,7 +192,7 @@ TEST_F(WinExecTest, ProgramTextIsSplitIntoWordsWithoutExpansion) {
 
 TEST_F(WinExecTest, BareNameIsLookedUpAlongPath) {
   MakeDir(dir_ / "bin");
-  CopyRecorder(dir_ / "bin/pelmor-recorder");
+  LinkRecorder(dir_ / "bin/pelmor-recorder");
   setenv("PATH", (dir_ / "bin:" + start_path_).c_str(), 1);
   Record record = LaunchAndRecord("pelmor-recorder --x", "doc");
   EXPECT_EQ(record.args, (std::vector<std::string>{"--x", "doc"}));
@@ -185,7 +202,7 @@ TEST_F(WinExecTest, BareNameIsLookedUpAlongPath) {
 // current folder (the document's): a program lying there is never started.
 TEST_F(WinExecTest, BareNameIsNeverTakenFromTheCurrentFolderThroughPath) {
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  CopyRecorder(dir_ / "pelmor-here-only");
+  LinkRecorder(dir_ / "pelmor-here-only");
   const char *paths[] = {"/usr/bin:/bin:", ":/usr/bin", "/usr/bin::/bin", ".",
                          "bin:.",          nullptr};
   for (const char *path : paths) {
@@ -333,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, WinExecDetachTest,
 TEST_F(WinExecTest, FailedStartStartsNothingAndSaysSoInOneLine) {
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   WriteWholeFile(dir_ / "notes.txt", "text\n");
-  CopyRecorder(dir_ / "pelmor-here-only");
+  LinkRecorder(dir_ / "pelmor-here-only");
   WriteDesktopEntry(dir_ / "here.desktop", "%f");
   WriteWholeFile(dir_ / "no exec.desktop",
                  "[Desktop Entry]\nType=Application\nName=x\n");
@@ -341,35 +358,111 @@ TEST_F(WinExecTest, FailedStartStartsNothingAndSaysSoInOneLine) {
   WriteWholeFile(dir_ / "missing.desktop",
                  "[Desktop Entry]\nType=Application\nName=x\n"
                  "Exec=/nonexistent/pelmor-program %f\n");
+  WriteWholeFile(dir_ / "link.desktop",
+                 "[Desktop Entry]\nType=Link\nName=x\nURL=file:///\n");
+  WriteDesktopEntry(dir_ / "gone folder.desktop", "%f",
+                    "Path=" + (dir_ / "no such folder") + "\n");
   const struct {
     const char *name;
     std::string program;
     std::string document;
+    DWORD error;
   } cases[] = {
-      {"missing program", "/nonexistent/pelmor-program", "a\nb"},
-      {"unknown bare name", "pelmor-no-such-program", "doc"},
-      {"bare name only in the current folder", "pelmor-here-only", "doc"},
-      {"bare entry name only in the current folder", "here.desktop", "doc"},
-      {"not executable", dir_ / "notes.txt", "doc"},
-      {"folder", dir_.path(), "doc"},
-      {"unbalanced quote", "'" + kRecorder + " --x", "doc"},
-      {"empty", "", "doc"},
-      {"blanks only", "   ", "doc"},
-      {"desktop entry without Exec", dir_ / "no exec.desktop", "doc"},
-      {"desktop entry that is not a key file", dir_ / "garbage.desktop", "d"},
-      {"desktop entry of a missing program", dir_ / "missing.desktop", "d"},
+      {"missing program", "/nonexistent/pelmor-program", "a\nb", ENOENT},
+      {"unknown bare name", "pelmor-no-such-program", "doc", ENOENT},
+      {"bare name only in the current folder", "pelmor-here-only", "doc",
+       ENOENT},
+      {"bare entry name only in the current folder", "here.desktop", "doc",
+       ENOENT},
+      {"not executable", dir_ / "notes.txt", "doc", EACCES},
+      {"folder", dir_.path(), "doc", EACCES},
+      {"unbalanced quote", "'" + kRecorder + " --x", "doc", EINVAL},
+      {"empty", "", "doc", ENOENT},
+      {"blanks only", "   ", "doc", ENOENT},
+      {"desktop entry without Exec", dir_ / "no exec.desktop", "doc",
+       ERROR_BAD_DESKTOP_ENTRY},
+      {"desktop entry that is not a key file", dir_ / "garbage.desktop", "d",
+       ERROR_BAD_DESKTOP_ENTRY},
+      {"desktop entry of a missing program", dir_ / "missing.desktop", "d",
+       ERROR_BAD_DESKTOP_ENTRY},
+      {"desktop entry of another type", dir_ / "link.desktop", "d",
+       ERROR_BAD_DESKTOP_ENTRY},
+      {"desktop entry whose Path folder is gone", dir_ / "gone folder.desktop",
+       "d", ERROR_BAD_DESKTOP_ENTRY},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string record = NextRecord();
+    SetLastError(0);
     testing::internal::CaptureStderr();
     UINT result = Launch(c.program, c.document);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_LT(result, 32u);
+    EXPECT_EQ(GetLastError(), c.error) << err;
     EXPECT_EQ(err.rfind("pelmor: cannot start \"" + c.program, 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(fs::exists(record)) << "something started";
   }
+}
+
+// The program a text names is the one WinExec starts: the list checks and
+// draws that file, not the whole text.
+TEST_F(WinExecTest, ProgramPathIsTheFileAStartWouldUse) {
+  MakeDir(dir_ / "bin");
+  MakeDir(dir_ / "rel");
+  MakeDir(dir_ / "my tools");
+  LinkRecorder(dir_ / "bin/pelmor-recorder");
+  LinkRecorder(dir_ / "rel/pelmor-relative");
+  LinkRecorder(dir_ / "my tools/arg recorder");
+  WriteDesktopEntry(dir_ / "Notes.desktop", "%f");
+  WriteWholeFile(dir_ / "notes.txt", "text\n");
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  // Relative and empty elements would mean the current folder.
+  setenv("PATH", ("rel::" + (dir_ / "bin") + ":/usr/bin:/bin").c_str(), 1);
+  const std::string spaced = dir_ / "my tools/arg recorder";
+  const struct {
+    const char *name;
+    std::string program;
+    std::string path; // empty: none
+  } cases[] = {
+      {"whole text with blanks naming a file", spaced, spaced},
+      {"bare name on PATH with arguments", "pelmor-recorder --disable-server",
+       dir_ / "bin/pelmor-recorder"},
+      {"bare name alone", "pelmor-recorder", dir_ / "bin/pelmor-recorder"},
+      {"quoted first word with blanks", "'" + spaced + "' --x 'a b'", spaced},
+      {"blanks escaped with backslashes",
+       dir_.path() + "/my\\ tools/arg\\ recorder \"two words\"", spaced},
+      {"desktop entry", dir_ / "Notes.desktop", dir_ / "Notes.desktop"},
+      {"file that is no program", dir_ / "notes.txt", dir_ / "notes.txt"},
+      {"bare name not on PATH", "pelmor-no-such-program --x", ""},
+      {"bare name only in a relative PATH folder", "pelmor-relative", ""},
+      {"missing file named with a '/'", dir_ / "gone --x", ""},
+      {"folder", dir_ / "bin", ""},
+      {"empty text", "", ""},
+      {"blanks only", "  \t ", ""},
+      {"unbalanced quote", "'pelmor-recorder", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    char path[PATH_MAX] = "unchanged";
+    UINT n = GetProgramPath(c.program.c_str(), path, sizeof path);
+    EXPECT_EQ(std::string(path), c.path);
+    EXPECT_EQ(n, c.path.size());
+  }
+}
+
+// A path that does not fit is not cut short into the name of another file.
+TEST_F(WinExecTest, ProgramPathThatDoesNotFitIsNotCopied) {
+  const std::string entry = dir_ / "Notes.desktop";
+  WriteDesktopEntry(entry, "%f");
+  char small[8] = "x";
+  EXPECT_EQ(GetProgramPath(entry.c_str(), small, sizeof small), entry.size());
+  EXPECT_STREQ(small, "");
+  EXPECT_EQ(GetProgramPath(entry.c_str(), nullptr, 0), entry.size());
+  std::vector<char> exact(entry.size() + 1);
+  EXPECT_EQ(GetProgramPath(entry.c_str(), exact.data(), exact.size()),
+            entry.size());
+  EXPECT_EQ(std::string(exact.data()), entry);
 }
 
 } // namespace
