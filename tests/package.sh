@@ -134,7 +134,7 @@ if installed desktop-file-utils; then
   grep -q 'desktop-file-utils' "$WORK/install.log" || fail "no desktop database refresh: $(cat "$WORK/install.log")"
   grep -q '^text/plain=.*pelmor\.desktop' "$DESKTOP_CACHE" || fail "desktop database lacks Pelmor"
 fi
-if installed hicolor-icon-theme; then
+if installed hicolor-icon-theme && command -v gtk-update-icon-cache >/dev/null; then
   in_cache "$ICON_CACHE" pelmor || fail "icon cache lacks Pelmor: $(cat "$WORK/install.log")"
 fi
 [ "$(man -w pelmor)" = /usr/share/man/man1/pelmor.1.gz ] || fail "man -w pelmor: $(man -w pelmor)"
