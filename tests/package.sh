@@ -88,8 +88,10 @@ if [ "$(id -u)" != 0 ]; then
   echo "SKIP: not root: the package was not installed, started or removed"
   exit 0
 fi
-# One package test at a time may install it on this machine.
-exec 7>"${TMPDIR:-/tmp}/pelmor-package-test.lock"
+# One package test at a time may install it on this machine. The lock is
+# taken on dpkg's own program, a file every such machine has, so the test
+# leaves no lock file behind.
+exec 7<"$(command -v dpkg)"
 flock -w 1500 7 || fail "another package test holds the lock"
 status=$(dpkg-query -W -f='${db:Status-Status}' pelmor 2>/dev/null || true)
 if [ -n "$status" ] && [ "$status" != not-installed ]; then
