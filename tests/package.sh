@@ -146,8 +146,14 @@ export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
 unset XDG_CONFIG_HOME
 mkdir -p "$HOME/.config/pelmor" "$WORK/data"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The list names a desktop entry of the user's, one that records what it
+# was started with.
+mkdir -p "$WORK/data/applications"
+RECORDER="$WORK/data/applications/recorder.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec="%s" %%f\nTerminal=false\n' \
+  "$ARGRECORDER" >"$RECORDER"
 PROFILE="$HOME/.config/pelmor/pelmor.ini"
-printf '[.txt]\nProg0=%s\n' "$ARGRECORDER" >"$PROFILE"
+printf '[.txt]\nProg0=%s\n' "$RECORDER" >"$PROFILE"
 cp "$PROFILE" "$WORK/profile-before"
 DOC="$WORK/notes.txt"
 echo notes >"$DOC"
