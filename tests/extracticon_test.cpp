@@ -1,6 +1,8 @@
 // Icons of programs: desktop entries, .ico files, executables that desktop
-// entries start, and everything else, over files made in a temporary folder
-// whose desktop entries are the only ones the process sees.
+// entries start, console programs (which start in a terminal), windowing
+// programs without an entry, and everything else, over files made in a
+// temporary folder whose desktop entries are the only ones the process sees.
+#include "elffixture.h"
 #include "extracticon_internal.h"
 #include "iconobj.h"
 #include "icons.h"
@@ -77,12 +79,12 @@ void WriteScript(const std::string &path) {
 }
 
 void WriteEntry(const std::string &path, const std::string &exec,
-                const std::string &icon) {
+                const std::string &icon, const std::string &more = "") {
   std::string text = "[Desktop Entry]\nType=Application\nName=Test\n";
   text += "Exec=" + exec + "\n";
   if (!icon.empty())
     text += "Icon=" + icon + "\n";
-  WriteWholeFile(path, text);
+  WriteWholeFile(path, text + more);
 }
 
 // Every test sees only the desktop entries, executables and icon theme made
@@ -153,6 +155,19 @@ protected:
                "interpreter --run thing.py", "pelmortheme");
     WriteEntry(root / "home/applications/b-interpreter.desktop",
                "interpreter %F", red);
+
+    // Console programs, which start in a terminal, show the console icon
+    // whatever icon their entry names.
+    WriteEntry(root / "files/terminal.desktop", "true", red, "Terminal=true\n");
+    WriteScript(root / "bin/tui");
+    WriteEntry(root / "home/applications/tui.desktop",
+               (root / "bin/tui").string(), red, "Terminal=true\n");
+    WriteElf(root / "bin/x11-tui", {{"libX11.so.6"}});
+    WriteEntry(root / "home/applications/x11-tui.desktop",
+               (root / "bin/x11-tui").string(), red, "Terminal=true\n");
+    // Programs no entry starts: their libraries tell.
+    WriteElf(root / "bin/x11-lonely", {{"libX11.so.6", "libc.so.6"}});
+    WriteElf(root / "bin/console-lonely", {{"libc.so.6"}});
   }
 
   TempDir dir{"pelmor-icons"};
@@ -199,7 +214,19 @@ TEST_F(ExtractIconTest, GivesEachKindOfFileItsIcon) {
       {"executable started through env", "bin/via-env", Expect::Icon, Qt::red},
       {"executable two entries start", "bin/interpreter", Expect::Icon,
        Qt::red},
-      {"executable no entry starts", "bin/lonely", Expect::NotWindows},
+      {"script no entry starts", "bin/lonely", Expect::NotWindows},
+      {"windowing ELF no entry starts", "bin/x11-lonely", Expect::NoIcon},
+      {"the same, second icon", "bin/x11-lonely", Expect::NoIcon, {}, 1},
+      {"console ELF no entry starts", "bin/console-lonely", Expect::NotWindows},
+      {"entry with Terminal=true and an icon", "files/terminal.desktop",
+       Expect::NotWindows},
+      {"script an entry with Terminal=true starts", "bin/tui",
+       Expect::NotWindows},
+      {"windowing ELF an entry with Terminal=true starts", "bin/x11-tui",
+       Expect::NotWindows},
+      {"program text with arguments", "/by-name --x 'a b'", Expect::Icon,
+       Qt::green},
+      {"program text of a console program", "/tui --x", Expect::NotWindows},
       {"plain text file", "files/notes.txt", Expect::NotWindows},
       {"picture file", "files/red.png", Expect::NotWindows},
       {"folder", "folder", Expect::NotWindows},
