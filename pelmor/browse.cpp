@@ -25,6 +25,13 @@ void BrowseDocument(HWND hWnd) {
 
 void BrowseProgram(HWND hWnd) {
   std::vector<char> szFile = FieldBuffer(hWnd, ID_PROGRAM);
+  // The dialog opens on the program the text starts (its first word when
+  // it carries arguments), not on the whole text.
+  std::vector<char> szPath(szFile.size(), '\0');
+  UINT cch = GetProgramPath(szFile.data(), szPath.data(),
+                            static_cast<UINT>(szPath.size()));
+  if (cch > 0 && cch < szPath.size())
+    szFile = szPath;
   SetCwdFromFile(szFile.data());
   if (Get_In_File(hWnd, IDS_FILTER_PROGRAMS, "Select Program", szFile.data())) {
     // The chosen program is shown, not added: no entry stands for it, and

@@ -3,6 +3,7 @@
 #include "pelmor.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 char szExt[EXT_BUF];
@@ -61,6 +62,54 @@ static std::vector<char> ListText(HWND hList, int i) {
   if (len > 0)
     SendMessage(hList, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
   return text;
+}
+
+std::vector<std::string> ListEntries(HWND hList) {
+  std::vector<std::string> entries;
+  LRESULT n = SendMessage(hList, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; i++)
+    entries.emplace_back(ListText(hList, static_cast<int>(i)).data());
+  return entries;
+}
+
+void ShowProgramList(HWND hWnd, const std::vector<std::string> &list, int sel) {
+  HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
+  if (ListEntries(hList) != list) {
+    SendMessage(hList, LB_RESETCONTENT, 0, 0);
+    for (const std::string &prog : list)
+      SendMessage(hList, LB_ADDSTRING, 0,
+                  reinterpret_cast<LPARAM>(prog.c_str()));
+  }
+  SendMessage(hList, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+}
+
+void ShowStoredList(HWND hWnd) {
+  HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
+  std::vector<std::string> shown = ListEntries(hList);
+  std::vector<std::string> stored = ReadProgramList();
+  int cur = static_cast<int>(SendMessage(hList, LB_GETCURSEL, 0, 0));
+  int n = static_cast<int>(stored.size());
+  int sel = -1;
+  if (cur >= 0 && cur < static_cast<int>(shown.size())) {
+    // The same entry: the same text, and the same one of its kind.
+    int occurrence = 0;
+    for (int i = 0; i < cur; i++)
+      occurrence += shown[i] == shown[cur];
+    for (int i = 0; i < n && sel < 0; i++)
+      if (stored[i] == shown[cur] && occurrence-- == 0)
+        sel = i;
+    if (sel < 0)
+      sel = cur < n ? cur : n - 1;
+  } else if (n > 0 && GetWindowTextLength(GetDlgItem(hWnd, ID_PROGRAM)) == 0) {
+    sel = 0;
+  }
+  if (stored == shown && sel == cur)
+    return;
+  ShowProgramList(hWnd, stored, sel);
+  // A browsed program stays in the program field while nothing is selected.
+  if (sel >= 0 || cur >= 0)
+    SelChange(hWnd);
+  SetButtons(hWnd);
 }
 
 void SetDocument(HWND hWnd, const char *szDoc) {

@@ -3,7 +3,6 @@
 // in the entry's item data until the entry goes.
 #include "pelmor.h"
 #include "winclass.h"
-#include "winutil.h"
 
 #include <cstring>
 #include <vector>
@@ -41,8 +40,13 @@ void MainWindow::DrawItem(const DRAWITEMSTRUCT *ds) {
   HICON hIcon = reinterpret_cast<HICON>(
       SendMessage(hListWindow, LB_GETITEMDATA, ds->itemID, 0));
   if (!hIcon) {
-    if (Exist(szProg.data())) {
-      hIcon = ExtractIcon(Main::hInstance, szProg.data(), 0);
+    // The program the launch would start, not the whole text: an entry
+    // such as "mousepad --disable-server" names mousepad.
+    std::vector<char> szPath(MAX_PATH_BUF, '\0');
+    UINT cch = GetProgramPath(szProg.data(), szPath.data(),
+                              static_cast<UINT>(szPath.size()));
+    if (cch > 0 && cch < szPath.size()) {
+      hIcon = ExtractIcon(Main::hInstance, szPath.data(), 0);
       if (hIcon == reinterpret_cast<HICON>(1))
         hIcon = hiDos;
       else if (!hIcon)

@@ -4,6 +4,7 @@
 #include "pelmor.h"
 #include "winutil.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,18 @@ static std::string FieldText(HWND hWnd, int id) {
   std::vector<char> szBuff(nLen + 1, '\0');
   GetDlgItemText(hWnd, id, szBuff.data(), nLen + 1);
   return szBuff.data();
+}
+
+static void StartFailed(HWND hWnd, const std::string &szLine, DWORD dwError) {
+  char szReason[256];
+  if (!FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, dwError, 0, szReason,
+                     sizeof szReason, nullptr))
+    snprintf(szReason, sizeof szReason, "Error %lu",
+             static_cast<unsigned long>(dwError));
+  std::string text =
+      "The program could not be started:\n" + szLine + "\n\n" + szReason + ".";
+  MessageBeep(0);
+  MessageBox(hWnd, text.c_str(), "Pelmor", MB_OK | MB_ICONSTOP);
 }
 
 void LaunchProgram(HWND hWnd) {
@@ -26,8 +39,16 @@ void LaunchProgram(HWND hWnd) {
   std::string szLine = szProgram + " " + szDocument;
   SetCwdFromFile(szDocument.c_str());
   HCURSOR hcurSave = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  WinExec(szLine.c_str(), szProgram.c_str(), szDocument.c_str(), SW_SHOW);
+  UINT uResult =
+      WinExec(szLine.c_str(), szProgram.c_str(), szDocument.c_str(), SW_SHOW);
+  DWORD dwError = GetLastError();
   SetCursor(hcurSave);
+  if (uResult < 32) {
+    // Nothing started: the window stays as it is, so the user can pick
+    // another program. WinExec has said so on standard error.
+    StartFailed(hWnd, szLine, dwError);
+    return;
+  }
   if (IsDlgButtonChecked(hWnd, ID_MINIMIZE))
     ShowWindow(hWnd, SW_MINIMIZE);
   else

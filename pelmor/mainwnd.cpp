@@ -57,13 +57,18 @@ MainWindow::MainWindow() {
   GetTextMetrics(hdc, &tm);
   dHc = tm.tmHeight / 8.0;
   dWc = tm.tmAveCharWidth / 4.0;
+  // The font's metrics, for diagnosis. The first write that fails has said
+  // why on standard error; the others would only say it again.
   char szBuffer[64];
   snprintf(szBuffer, sizeof szBuffer, "%d", tm.tmHeight);
-  WritePrivateProfileString("Pelmor", "tmHeight", szBuffer, "debug.txt");
-  snprintf(szBuffer, sizeof szBuffer, "%d", tm.tmAveCharWidth);
-  WritePrivateProfileString("Pelmor", "tmAveCharWidth", szBuffer, "debug.txt");
-  snprintf(szBuffer, sizeof szBuffer, "%lf,%lf", dHc, dWc);
-  WritePrivateProfileString("Pelmor", "dHc,dWc", szBuffer, "debug.txt");
+  if (WritePrivateProfileString("Pelmor", "tmHeight", szBuffer, "debug.txt")) {
+    snprintf(szBuffer, sizeof szBuffer, "%d", tm.tmAveCharWidth);
+    if (WritePrivateProfileString("Pelmor", "tmAveCharWidth", szBuffer,
+                                  "debug.txt")) {
+      snprintf(szBuffer, sizeof szBuffer, "%lf,%lf", dHc, dWc);
+      WritePrivateProfileString("Pelmor", "dHc,dWc", szBuffer, "debug.txt");
+    }
+  }
   ReleaseDC(hWnd, hdc);
 
   MainLayout layout = ComputeMainLayout(

@@ -4,6 +4,9 @@
 
 #include "win.h"
 
+#include <string>
+#include <vector>
+
 // Control identifiers of the main window.
 #define ID_PROGRAM 102
 #define ID_ADD 104
@@ -35,14 +38,48 @@ extern char szProfileFile[11];
 extern char szExt[EXT_BUF];
 
 // Association profile.
+std::vector<std::string> ReadProgramList();
 void LoadProgramList(HWND hWnd);
 void WriteProfile(HWND hWnd);
+
+// One edit of the current extension's list, naming its entry by text.
+enum { LISTEDIT_ADD, LISTEDIT_DELETE, LISTEDIT_TO_TOP };
+struct LISTEDIT {
+  int kind;
+  std::string text;    // the entry as the window shows it, or the program
+  long occurrence = 0; // Delete, To Top: which of the window's entries of
+                       // that text, counted from 0
+  // Results:
+  BOOL changed = FALSE; // the list was changed
+  long position = -1;   // Add: the new or equal entry; Delete: where the
+                        // removed entry stood; To Top: 0; -1: not stored
+  long from = -1;       // Delete, To Top: where the entry stood before
+  std::vector<std::string> before; // the list as stored before the edit
+  std::vector<std::string> result; // the list as stored afterwards
+};
+// Applies the edit to a list by the rules of profile.cpp. FALSE when
+// Delete or To Top finds no entry of that text.
+BOOL ApplyListEdit(std::vector<std::string> &list, LISTEDIT *edit);
+// Applies the edit to the list as stored, inside the store's write lock.
+// 0 when the profile could not be read or written (the last error says why).
+BOOL EditStoredList(LISTEDIT *edit);
 
 // Document selection.
 void ExtensionOf(const char *szPath, char *szExtOut);
 void SetDocument(HWND hWnd, const char *szDoc);
 void SelChange(HWND hWnd);
 void SetButtons(HWND hWnd);
+// The texts of the list box's entries.
+std::vector<std::string> ListEntries(HWND hList);
+// Makes the program list show list with position sel selected (-1: none);
+// entries that are already shown keep their icons.
+void ShowProgramList(HWND hWnd, const std::vector<std::string> &list, int sel);
+// Shows the stored list again. The selection stays on the same entry (by
+// text and occurrence) where it still exists; otherwise it goes to the entry
+// now at the old position, or the last one. Without a selection, none is
+// made while the program field holds a program (a browsed one), entry 0
+// otherwise.
+void ShowStoredList(HWND hWnd);
 LRESULT ProgramListNotify(HWND hWnd, UINT wCode, WPARAM wParam, LPARAM lParam);
 
 // Program list editing.

@@ -14,6 +14,12 @@ LRESULT MainWindow::WndProc(UINT iMessage, WPARAM wParam, LPARAM lParam) {
     DragAcceptFiles(hWnd, FALSE);
     PostQuitMessage(0);
     return 0;
+  case WM_ACTIVATE:
+    // What the user sees is what is stored: another window may have
+    // changed the list meanwhile.
+    if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hWnd))
+      ShowStoredList(hWnd);
+    return DefWindowProc(hWnd, iMessage, wParam, lParam);
   case WM_SETFOCUS:
     SetFocus(hListWindow);
     return 0;

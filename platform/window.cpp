@@ -66,6 +66,24 @@ void ReleaseHandle(HWND hwnd) {
     table[index - 1] = nullptr;
 }
 
+// The program only reads the dropped names, so a drop is taken as a copy, or
+// as a link where the source offers no copy, and that action is set
+// explicitly: a move answered back would let the source delete its files.
+// A source that offers neither is refused.
+bool AcceptAsCopy(QDropEvent *event) {
+  const Qt::DropActions offered = event->possibleActions();
+  if (offered & Qt::CopyAction)
+    event->setDropAction(Qt::CopyAction);
+  else if (offered & Qt::LinkAction)
+    event->setDropAction(Qt::LinkAction);
+  else {
+    event->ignore();
+    return false;
+  }
+  event->accept();
+  return true;
+}
+
 // A window of a class registered by the program: a plain widget. A
 // top-level one turns the window manager's close into WM_CLOSE, so the
 // window procedure decides; it is destroyed only through DestroyWindow.
@@ -83,11 +101,19 @@ protected:
   }
   void changeEvent(QEvent *event) override {
     QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isWindow() ||
+        !IsWindow(hwnd_))
+      return;
+    // WM_ACTIVATE once per change of state; Qt may report a state twice.
+    bool active = isActiveWindow();
+    if (active != wasActive_) {
+      wasActive_ = active;
+      SendMessage(hwnd_, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+    }
     // An activated top-level window takes the focus itself, as on Windows,
     // instead of Qt handing it back to the child that had it; the window's
     // WM_SETFOCUS decides where it goes from there.
-    if (event->type() == QEvent::ActivationChange && isWindow() &&
-        isActiveWindow() && !isMinimized() && IsWindow(hwnd_))
+    if (active && !isMinimized() && IsWindow(hwnd_))
       setFocus(Qt::ActiveWindowFocusReason);
   }
   // Tab moves nowhere: the program's windows have no dialog-style keyboard
@@ -103,15 +129,14 @@ protected:
   }
   void dragEnterEvent(QDragEnterEvent *event) override {
     if (DropHasFiles(event->mimeData()))
-      event->acceptProposedAction();
+      AcceptAsCopy(event);
   }
   void dragMoveEvent(QDragMoveEvent *event) override {
     if (DropHasFiles(event->mimeData()))
-      event->acceptProposedAction();
+      AcceptAsCopy(event);
   }
   void dropEvent(QDropEvent *event) override {
-    event->acceptProposedAction();
-    if (IsWindow(hwnd_))
+    if (AcceptAsCopy(event) && IsWindow(hwnd_))
       DeliverDrop(hwnd_, event->mimeData());
   }
   void paintEvent(QPaintEvent *) override {
@@ -124,6 +149,7 @@ protected:
 
 private:
   HWND hwnd_;
+  bool wasActive_ = false;
 };
 
 void DetachFromParent(WND *wnd) {

@@ -19,6 +19,13 @@ protected:
   void SetUp() override {
     record_ = folder_ / "record";
     setenv("PELMOR_ARGRECORDER_OUT", record_.c_str(), 1);
+    // The recorder is a console program: its terminal here runs it as it
+    // is, so that what it records is what the launch gave it.
+    std::string terminal = folder_ / "terminal";
+    WriteWholeFile(terminal,
+                   "#!/bin/sh\n[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
+    std::filesystem::permissions(terminal, std::filesystem::perms::owner_all);
+    setenv("TERMINAL", terminal.c_str(), 1);
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     cwd_ = cwd;
@@ -84,16 +91,55 @@ TEST_F(Launch, MinimizeCheckedKeepsTheWindowAndItsState) {
   EXPECT_EQ(w.Selection(), 0);
 }
 
-TEST_F(Launch, MissingProgramStartsNothingSaysSoAndStillCloses) {
-  LauncherWindow w;
-  Prepare(w, "doc.txt");
-  SetDlgItemText(w.hWnd, ID_PROGRAM, "/no/such/program");
-  testing::internal::CaptureStderr();
-  w.Command(IDOK);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(IsWindow(w.hWnd));
-  EXPECT_NE(err.find("/no/such/program"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+// A program that cannot start: the window stays as it was, neither closed
+// nor minimised, and a message box shows the command and the reason;
+// standard error says the same in one line.
+TEST_F(Launch, FailedStartKeepsTheWindowAndSaysWhy) {
+  std::string notExecutable = folder_ / "not-executable";
+  WriteWholeFile(notExecutable, "#!/bin/sh\n");
+  std::string broken = folder_ / "broken.desktop";
+  WriteWholeFile(broken, "[Desktop Entry]\nType=Application\nName=Broken\n"
+                         "Exec=/no/such/program-of-the-entry %f\n");
+  const struct {
+    std::string program;
+    const char *reason;
+  } cases[] = {
+      {"/no/such/program", "No such file or directory"},
+      {"no-such-program-on-the-path --flag", "No such file or directory"},
+      {notExecutable, "Permission denied"},
+      {broken, "desktop entry"},
+  };
+  for (bool minimize : {false, true}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.program + (minimize ? ", Minimize checked" : ""));
+      LauncherWindow w;
+      w.Show();
+      std::string doc = Prepare(w, "doc.txt");
+      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program.c_str());
+      if (minimize)
+        w.Command(ID_MINIMIZE);
+      MessageBoxes boxes;
+      testing::internal::CaptureStderr();
+      w.Command(IDOK);
+      std::string err = testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(IsWindow(w.hWnd)) << "the window closed";
+      EXPECT_FALSE(IsIconic(w.hWnd)) << "the window was minimised";
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      std::string line = c.program + " " + doc;
+      EXPECT_NE(boxes.shown[0].find(line), std::string::npos) << boxes.shown[0];
+      EXPECT_NE(boxes.shown[0].find(c.reason), std::string::npos)
+          << boxes.shown[0];
+      EXPECT_FALSE(boxes.ownerEnabled[0]);
+      EXPECT_TRUE(IsWindowEnabled(w.hWnd));
+      size_t lines = 0;
+      for (size_t at = err.find(line); at != std::string::npos;
+           at = err.find(line, at + 1))
+        lines++;
+      EXPECT_EQ(lines, 1u) << err;
+      EXPECT_EQ(w.Field(ID_PROGRAM), c.program);
+      EXPECT_EQ(w.Field(ID_DOCUMENT), doc);
+    }
+  }
 }
 
 TEST_F(Launch, DisabledOkStartsNothing) {

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstring>
 
 namespace {
@@ -314,16 +316,239 @@ TEST(Editing, EveryCommandGivesTheListTheFocus) {
   EXPECT_EQ(GetFocus(), w.hList);
 }
 
-TEST(Editing, TwoWindowsEditingOneSectionLeaveOneListWhole) {
-  WriteProfileFile(Section({"/a", "/b"}));
+// The edit rules on their own: an edit names its entry by text and applies
+// to the list as stored, which another window may have changed.
+TEST(ListEdit, RulesTable) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> stored;
+    int kind;
+    std::string text;
+    long occurrence;
+    std::vector<std::string> after;
+    BOOL changed;
+    long position;
+  };
+  const std::string cut(PATH_MAX - 1, 'x');
+  const std::string whole = cut + "/tail";
+  // clang-format off
+  const Case cases[] = {
+      {"to top moves the stored entry", {"a1", "a2", "a3"}, LISTEDIT_TO_TOP,
+       "a3", 0, {"a3", "a1", "a2"}, TRUE, 0},
+      {"to top of an entry already first", {"a2", "a1"}, LISTEDIT_TO_TOP, "a2",
+       0, {"a2", "a1"}, FALSE, 0},
+      {"to top of an entry deleted elsewhere never brings it back",
+       {"a1", "a3"}, LISTEDIT_TO_TOP, "a2", 0, {"a1", "a3"}, FALSE, -1},
+      {"to top keeps entries added elsewhere", {"a1", "a2", "new"},
+       LISTEDIT_TO_TOP, "a2", 0, {"a2", "a1", "new"}, TRUE, 0},
+      {"to top of the second of two equal entries", {"x", "y", "x"},
+       LISTEDIT_TO_TOP, "x", 1, {"x", "x", "y"}, TRUE, 0},
+      {"to top names entries exactly, letter case counts", {"a1", "A2"},
+       LISTEDIT_TO_TOP, "a2", 0, {"a1", "A2"}, FALSE, -1},
+      {"delete removes the stored entry", {"a2", "a1", "a3"}, LISTEDIT_DELETE,
+       "a3", 0, {"a2", "a1"}, TRUE, 2},
+      {"delete of an entry deleted elsewhere does nothing", {"a1", "a2"},
+       LISTEDIT_DELETE, "a3", 0, {"a1", "a2"}, FALSE, -1},
+      {"delete keeps entries added elsewhere", {"new", "a1", "a2"},
+       LISTEDIT_DELETE, "a1", 0, {"new", "a2"}, TRUE, 1},
+      {"delete of an occurrence no longer stored does nothing", {"x", "y"},
+       LISTEDIT_DELETE, "x", 1, {"x", "y"}, FALSE, -1},
+      {"add appends", {"a1"}, LISTEDIT_ADD, "a2", 0, {"a1", "a2"}, TRUE, 1},
+      {"add never doubles an entry added elsewhere, case ignored",
+       {"a1", "/Usr/Bin/VI"}, LISTEDIT_ADD, "/usr/bin/vi", 0,
+       {"a1", "/Usr/Bin/VI"}, FALSE, 1},
+      {"add ignores letter case beyond ASCII", {"/opt/Éditeur"}, LISTEDIT_ADD,
+       "/opt/éditeur", 0, {"/opt/Éditeur"}, FALSE, 0},
+      {"add to an empty list", {}, LISTEDIT_ADD, "a1", 0, {"a1"}, TRUE, 0},
+      {"an entry cut when loaded names its whole stored value", {"a", whole},
+       LISTEDIT_TO_TOP, cut, 0, {whole, "a"}, TRUE, 0},
+  };
+  // clang-format on
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> list = c.stored;
+    LISTEDIT edit;
+    edit.kind = c.kind;
+    edit.text = c.text;
+    edit.occurrence = c.occurrence;
+    ApplyListEdit(list, &edit);
+    EXPECT_EQ(list, c.after);
+    EXPECT_EQ(edit.changed, c.changed);
+    EXPECT_EQ(edit.position, c.position);
+  }
+}
+
+// Two windows on one list: each edit applies to what is stored, so neither
+// undoes the other's.
+TEST(Editing, TwoWindowsNeverUndoEachOthersEdits) {
+  WriteProfileFile(Section({"a1", "a2", "a3"}));
   LauncherWindow first, second;
   SetDocument(first.hWnd, "/d/one.txt");
   SetDocument(second.hWnd, "/d/two.txt");
   SendMessage(first.hList, LB_SETCURSEL, 1, 0);
   first.Command(ID_TO_TOP);
+  EXPECT_EQ(ReadWholeFile(ProfilePath()), Section({"a2", "a1", "a3"}));
+  // The second window still shows a1 a2 a3.
+  SendMessage(second.hList, LB_SETCURSEL, 2, 0);
   second.Command(ID_DELETE);
-  // The section holds the list of whichever wrote last, whole.
-  EXPECT_EQ(ReadWholeFile(ProfilePath()), Section({"/b"}));
+  EXPECT_EQ(ReadWholeFile(ProfilePath()), Section({"a2", "a1"}));
+  // It shows what is stored, with the entry that took a3's place selected.
+  EXPECT_EQ(second.Entries(), (std::vector<std::string>{"a2", "a1"}));
+  EXPECT_EQ(second.Selection(), 1);
+  EXPECT_EQ(second.Field(ID_PROGRAM), "a1");
+}
+
+// A window whose list is stale: another window changed the file after this
+// one loaded it. The command applies to the stored list, and the window
+// then shows what is stored.
+TEST(Editing, StaleWindowTable) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> shown;  // what the window loaded
+    std::vector<std::string> stored; // what another window left meanwhile
+    int select;
+    const char *program; // typed into the program field, or null
+    int command;
+    std::vector<std::string> after; // the file and the window afterwards
+    int selAfter;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"to top of an entry deleted elsewhere", {"a1", "a2", "a3"},
+       {"a1", "a3"}, 1, nullptr, ID_TO_TOP, {"a1", "a3"}, 1},
+      {"delete of an entry deleted elsewhere", {"a1", "a2", "a3"},
+       {"a1", "a2"}, 2, nullptr, ID_DELETE, {"a1", "a2"}, 1},
+      {"delete keeps what was added elsewhere", {"a1", "a2"},
+       {"a1", "a2", "b"}, 0, nullptr, ID_DELETE, {"a2", "b"}, 0},
+      {"to top keeps another window's order", {"a1", "a2", "a3"},
+       {"a3", "a1", "a2"}, 2, nullptr, ID_TO_TOP, {"a3", "a1", "a2"}, 0},
+      {"add of a program added elsewhere", {"a1"}, {"a1", "/Bin/Ed"}, -1,
+       "/bin/ed", ID_ADD, {"a1", "/Bin/Ed"}, 1},
+      {"add after a delete elsewhere", {"a1", "a2"}, {"a2"}, -1, "/bin/ed",
+       ID_ADD, {"a2", "/bin/ed"}, 1},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteProfileFile(Section(c.shown));
+    LauncherWindow w;
+    SetDocument(w.hWnd, "/d/a.txt");
+    SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
+    SelChange(w.hWnd);
+    if (c.program)
+      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program);
+    SetButtons(w.hWnd);
+    WriteProfileFile(Section(c.stored));
+    w.Command(c.command);
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), Section(c.after));
+    EXPECT_EQ(w.Entries(), c.after);
+    EXPECT_EQ(w.Selection(), c.selAfter);
+    EXPECT_EQ(w.Field(ID_PROGRAM), c.after[c.selAfter]);
+  }
+}
+
+// Showing the stored list again (on activation) keeps the selection on the
+// same entry, and a browsed program in the program field.
+TEST(Editing, ShowStoredListKeepsTheSelectionByText) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> stored;
+    int select;
+    const char *program; // a browsed program, shown with nothing selected
+    int selAfter;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"the entry moved", {"c", "a", "b"}, 1, nullptr, 2, "b"},
+      {"the entry went: its follower", {"a", "c"}, 1, nullptr, 1, "c"},
+      {"the last entry went: the new last", {"a"}, 2, nullptr, 0, "a"},
+      {"everything went", {}, 1, nullptr, -1, ""},
+      {"a browsed program stays", {"b", "a"}, -1, "/bin/ed", -1, "/bin/ed"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteProfileFile(Section({"a", "b", "c"}));
+    LauncherWindow w;
+    SetDocument(w.hWnd, "/d/a.txt");
+    SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
+    SelChange(w.hWnd);
+    if (c.program)
+      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program);
+    WriteProfileFile(Section(c.stored));
+    ShowStoredList(w.hWnd);
+    EXPECT_EQ(w.Entries(), c.stored);
+    EXPECT_EQ(w.Selection(), c.selAfter);
+    EXPECT_EQ(w.Field(ID_PROGRAM), c.field);
+    EXPECT_EQ(w.Enabled(ID_DELETE), c.selAfter >= 0);
+  }
+}
+
+// A save that fails is shown: the window shows the list as stored, with the
+// same entry selected, and a message box names the file and the reason;
+// standard error says the same in one line.
+TEST(Editing, FailedSaveIsShownAndTheStoredListKept) {
+  const std::vector<std::string> stored{"/a", "/b", "/c"};
+  WriteProfileFile(Section(stored));
+  std::filesystem::permissions(ProfilePath(),
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+  const struct {
+    int command;
+    int select;
+    const char *program;
+  } commands[] = {
+      {ID_TO_TOP, 2, nullptr}, {ID_DELETE, 1, nullptr}, {ID_ADD, -1, "/new"}};
+  for (const auto &c : commands) {
+    SCOPED_TRACE("command " + std::to_string(c.command));
+    LauncherWindow w;
+    SetDocument(w.hWnd, "/d/a.txt");
+    SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
+    SelChange(w.hWnd);
+    if (c.program)
+      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program);
+    MessageBoxes boxes;
+    testing::internal::CaptureStderr();
+    w.Command(c.command);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const std::string &text = boxes.shown[0];
+    EXPECT_NE(text.find(ProfilePath()), std::string::npos) << text;
+    EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
+    EXPECT_FALSE(boxes.ownerEnabled[0])
+        << "the window took input under the box";
+    EXPECT_TRUE(IsWindowEnabled(w.hWnd));
+    EXPECT_EQ(w.Entries(), stored);
+    EXPECT_EQ(w.Selection(), c.select);
+    EXPECT_EQ(w.Field(ID_PROGRAM), c.program ? c.program : stored[c.select]);
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), Section(stored));
+    size_t lines = 0;
+    for (size_t at = err.find(ProfilePath()); at != std::string::npos;
+         at = err.find(ProfilePath(), at + 1))
+      lines++;
+    EXPECT_EQ(lines, 1u) << err;
+  }
+}
+
+// Lists of any length: nothing counts or numbers entries in 16 bits.
+TEST(Editing, ToTopOnAListLongerThan32767KeepsEveryEntry) {
+  const int n = 32770;
+  std::vector<std::string> entries;
+  for (int i = 0; i < n; i++)
+    entries.push_back("/p" + std::to_string(i));
+  WriteProfileFile(Section(entries));
+  LauncherWindow w;
+  SetDocument(w.hWnd, "/d/a.txt");
+  ASSERT_EQ(SendMessage(w.hList, LB_GETCOUNT, 0, 0), n);
+  SendMessage(w.hList, LB_SETCURSEL, n - 1, 0);
+  w.Command(ID_TO_TOP);
+  std::vector<std::string> expected = entries;
+  expected.insert(expected.begin(), expected.back());
+  expected.pop_back();
+  EXPECT_EQ(ReadWholeFile(ProfilePath()) == Section(expected), true);
+  EXPECT_EQ(w.Entries() == expected, true);
+  EXPECT_EQ(w.Selection(), 0);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "pelmor.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -47,6 +49,33 @@ inline LRESULT LauncherTestWndProc(HWND hWnd, UINT msg, WPARAM wParam,
     return DefWindowProc(hWnd, msg, wParam, lParam);
   }
 }
+
+// Closes every message box that opens while it lives, from inside the box's
+// own loop, and keeps what each said as "caption: text", so that a test sees
+// what the user would have seen and never waits on a box.
+class MessageBoxes {
+public:
+  MessageBoxes() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto *box =
+          qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!box)
+        return;
+      shown.push_back(box->windowTitle().toStdString() + ": " +
+                      box->text().toStdString());
+      ownerEnabled.push_back(box->parentWidget() &&
+                             box->parentWidget()->isEnabled());
+      box->accept();
+    });
+    timer_.start();
+  }
+  std::vector<std::string> shown;
+  std::vector<bool> ownerEnabled; // whether the owner took input meanwhile
+
+private:
+  QTimer timer_;
+};
 
 class LauncherWindow {
 public:

@@ -536,11 +536,12 @@ TEST_F(MainWndKeys, KeysWithModifiersOrOutsideTheTableGiveNoCommand) {
   const Key keys[] = {
       // The keyboard types Ctrl+A as the control character 1.
       {"Ctrl+a", Qt::Key_A, QString(QChar(1)), Qt::ControlModifier},
-      {"Alt+a", Qt::Key_A, QStringLiteral("a"), Qt::AltModifier},
+      // Alt with an underlined letter is a command; with another letter not.
+      {"Alt+x", Qt::Key_X, QStringLiteral("x"), Qt::AltModifier},
       {"Shift+Return", Qt::Key_Return, QStringLiteral("\r"), Qt::ShiftModifier},
       {"Ctrl+Return", Qt::Key_Return, QStringLiteral("\r"),
        Qt::ControlModifier},
-      {"F1", Qt::Key_F1, QString(), {}},
+      {"F2", Qt::Key_F2, QString(), {}},
       {"x", Qt::Key_X, QStringLiteral("x"), {}},
   };
   for (HWND target : Targets()) {
