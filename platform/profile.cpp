@@ -1,12 +1,14 @@
 // Private profile files over POSIX files.
 //
 // Reading: the file is parsed once into a line table and kept in a cache keyed
-// by path; every call stats the path and re-parses when the file's identity
-// (device, inode, size, modification and change time in nanoseconds) differs,
-// so a completed write of another process is seen at the next call.
+// by path; every call stats the path and uses the cached table only while the
+// file's identity (device, inode, size, modification and change time in
+// nanoseconds) is unchanged and old enough to be trusted (see the cache), so
+// a completed write of another process is seen at the next call.
 //
 // Writing: under an exclusive flock on NAME.lock beside the profile, the
-// current file is read, changed, written to the fixed temporary name
+// current file is read afresh (never from the cache), changed, written to
+// the fixed temporary name
 // ".NAME.tmp" in the same folder, flushed, renamed over the profile and the
 // folder flushed. Only the lock holder ever touches the temporary file, so a
 // fixed name is safe: a writer killed half-way leaves at most that one file,
@@ -31,6 +33,8 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -305,10 +309,20 @@ bool WriteAll(int fd, const std::string &data) {
 
 // ---------------------------------------------------------------------------
 // The cache: the only state kept between calls.
+//
+// A file's identity (device, inode, size, times) can repeat while its text
+// changes: two changes within one tick of the file system's time stamps get
+// the same times, and a freed inode number comes back with the next file
+// made. So an entry is trusted on its identity alone only when it is
+// settled: its times lay more than one tick before the moment its text was
+// read, so that any later change must carry later times. Until then every
+// read reads the file again and compares the bytes, which costs a read but
+// no parse.
 
 struct CacheEntry {
   Identity id;
   std::shared_ptr<const Profile> profile;
+  bool settled;
 };
 
 struct Cache {
@@ -325,26 +339,29 @@ Cache &TheCache() {
 // growing the cache without end.
 constexpr size_t kMaxCachedFiles = 16;
 
-std::shared_ptr<const Profile> CacheLookup(const std::string &path,
-                                           const Identity &id) {
+// True with the profile when the entry for path is settled and the file's
+// identity unchanged; otherwise known is what the entry holds (or null), to
+// compare a fresh read with.
+bool CacheLookup(const std::string &path, const Identity &id,
+                 std::shared_ptr<const Profile> &known) {
   Cache &cache = TheCache();
   std::lock_guard<std::mutex> hold(cache.mutex);
   auto it = cache.entries.find(path);
-  if (it == cache.entries.end())
-    return nullptr;
-  if (it->second.id == id)
-    return it->second.profile;
-  cache.entries.erase(it);
-  return nullptr;
+  if (it == cache.entries.end()) {
+    known = nullptr;
+    return false;
+  }
+  known = it->second.profile;
+  return it->second.settled && it->second.id == id;
 }
 
 void CacheStore(const std::string &path, const Identity &id,
-                std::shared_ptr<const Profile> profile) {
+                std::shared_ptr<const Profile> profile, bool settled) {
   Cache &cache = TheCache();
   std::lock_guard<std::mutex> hold(cache.mutex);
   if (cache.entries.size() >= kMaxCachedFiles && !cache.entries.count(path))
     cache.entries.clear();
-  cache.entries[path] = {id, std::move(profile)};
+  cache.entries[path] = {id, std::move(profile), settled};
 }
 
 void CacheForget(const std::string &path) {
@@ -353,40 +370,88 @@ void CacheForget(const std::string &path) {
   cache.entries.erase(path);
 }
 
-// Reads and parses the open file fd (already fstat'ed into st), or takes it
-// from the cache when its identity is unchanged.
-std::shared_ptr<const Profile> LoadOpen(const std::string &path, int fd,
-                                        const struct stat &st) {
-  Identity id = IdentityOf(st);
-  if (auto cached = CacheLookup(path, id))
-    return cached;
-  std::string content;
-  if (!ReadAll(fd, st.st_size, content))
-    return nullptr;
-  std::shared_ptr<const Profile> profile = Parse(std::move(content));
-  // A file rewritten in place while being read is used but not remembered.
-  struct stat after;
-  if (fstat(fd, &after) == 0 && IdentityOf(after) == id)
-    CacheStore(path, id, profile);
-  return profile;
+long long Nanoseconds(const timespec &t) {
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// How long after a change the file's times may still be given to another
+// change, in nanoseconds; negative when that cannot be known.
+//  - Network and user-space file systems take their times from another
+//    machine's clock or another program: never known.
+//  - Times in whole multiples of 10 ms (whole seconds on ext2 with small
+//    inodes and on many network shares, two seconds on FAT, 10 ms on exFAT)
+//    are a coarse file system: 2.1 s, FAT's tick and the kernel's.
+//  - Finer times come from the kernel's clock, which moves at least every
+//    10 ms: 0.1 s leaves ample room.
+long long TimeTick(int fd, const struct stat &st) {
+  struct statfs sfs;
+  if (fstatfs(fd, &sfs) != 0)
+    return -1;
+  switch (static_cast<unsigned long>(sfs.f_type)) {
+  case 0x6969:     // NFS
+  case 0x517B:     // SMB
+  case 0xFF534D42: // CIFS
+  case 0xFE534D42: // SMB2
+  case 0x65735546: // FUSE
+  case 0x01021997: // 9P
+  case 0x00C36400: // Ceph
+  case 0x6B414653: // AFS
+  case 0x5346414F: // OpenAFS
+  case 0x73757245: // Coda
+  case 0x564C:     // NCP
+  case 0x7461636F: // OCFS2
+  case 0x01161970: // GFS2
+    return -1;
+  default:
+    break;
+  }
+  constexpr long kCoarse = 10000000; // 10 ms
+  if (st.st_mtim.tv_nsec % kCoarse == 0 && st.st_ctim.tv_nsec % kCoarse == 0)
+    return 2100000000LL;
+  return 100000000LL;
+}
+
+// Whether a text read after the moment now, from a file with these times,
+// can be trusted for as long as the times stay the same.
+bool Settled(int fd, const struct stat &st, const timespec &now) {
+  long long tick = TimeTick(fd, st);
+  if (tick < 0)
+    return false;
+  long long latest = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
+  return latest + tick < Nanoseconds(now);
 }
 
 // The profile for reading; null when the file is missing, unreadable or not
-// a regular file (all read as a missing file).
+// a regular file (all read as a missing file). The common case, a settled
+// file that has not changed, costs one stat.
 std::shared_ptr<const Profile> LoadForRead(const std::string &path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     CacheForget(path);
     return nullptr;
   }
-  if (auto cached = CacheLookup(path, IdentityOf(st)))
-    return cached;
+  std::shared_ptr<const Profile> known;
+  if (CacheLookup(path, IdentityOf(st), known))
+    return known;
   // O_NONBLOCK: a FIFO swapped in after the stat must not hang the reader.
   Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
       !MayAccess(path, st, R_OK))
     return nullptr;
-  return LoadOpen(path, fd.get(), st);
+  // Taken before the read: a change after it carries later times, a change
+  // before it is in the text read.
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::string content;
+  if (!ReadAll(fd.get(), st.st_size, content))
+    return nullptr;
+  std::shared_ptr<const Profile> profile =
+      known && known->content == content ? known : Parse(std::move(content));
+  // A file rewritten in place while being read is used but not remembered.
+  struct stat after;
+  if (fstat(fd.get(), &after) == 0 && IdentityOf(after) == IdentityOf(st))
+    CacheStore(path, IdentityOf(st), profile, Settled(fd.get(), st, now));
+  return profile;
 }
 
 // ---------------------------------------------------------------------------
@@ -853,7 +918,7 @@ bool Commit(const std::string &path, Change &change, Failure &f) {
   struct stat now;
   if (stat(target.c_str(), &now) == 0 && now.st_ino == new_st.st_ino &&
       now.st_dev == new_st.st_dev)
-    CacheStore(target, IdentityOf(now), Parse(std::move(text)));
+    CacheStore(target, IdentityOf(now), Parse(std::move(text)), false);
   else
     CacheForget(target);
   return true;

@@ -8,6 +8,10 @@
 //     makes COUNT locked edits of the section; each adds 1 to its key
 //     "count" (0 when missing) and appends PREFIX<i>=v-PREFIX<i>; exits 0
 //     when every edit succeeded.
+//   profile_writer cycle FILE SECTION COUNT
+//     writes the section's key "n" COUNT times, with the values 000000 up to
+//     COUNT - 1, all of one length, so the file keeps its size; exits 0 when
+//     every write succeeded.
 //   profile_writer flip FILE SECTION LIST_A LIST_B
 //     writes the section from LIST_B, LIST_A, LIST_B, ... until killed; the
 //     lists hold "key=value" lines separated by '\n'. Writes one byte to
@@ -55,6 +59,7 @@ BOOL CountAndAppend(LPCSTR lpszKeys, std::string *lpNewKeys, LPARAM lParam) {
 int Usage() {
   std::fprintf(stderr, "usage: profile_writer keys FILE SECTION PREFIX COUNT\n"
                        "       profile_writer edit FILE SECTION PREFIX COUNT\n"
+                       "       profile_writer cycle FILE SECTION COUNT\n"
                        "       profile_writer flip FILE SECTION LIST_A "
                        "LIST_B\n");
   return 2;
@@ -82,6 +87,17 @@ int main(int argc, char **argv) {
       Appending add{argv[4] + std::to_string(i)};
       if (!EditPrivateProfileSection(argv[3], CountAndAppend,
                                      reinterpret_cast<LPARAM>(&add), argv[2]))
+        ++failed;
+    }
+    return failed ? 1 : 0;
+  }
+  if (argc == 5 && std::strcmp(argv[1], "cycle") == 0) {
+    int count = std::atoi(argv[4]);
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+      char value[16];
+      std::snprintf(value, sizeof value, "%06d", i % 1000000);
+      if (!WritePrivateProfileString(argv[3], "n", value, argv[2]))
         ++failed;
     }
     return failed ? 1 : 0;
