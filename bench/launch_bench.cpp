@@ -3,8 +3,15 @@
 // argument recorder told to sleep for a second, so a call that waited for it
 // would show up as a second per call. A bare posix_spawn that neither waits
 // nor detaches is the floor to compare with.
+//
+// The recorder is a console program; an installed entry made here starts it
+// without a terminal, so it starts directly. Console programs are started
+// through a $TERMINAL that is the recorder too, to show what deciding on and
+// finding a terminal adds. The entries are read once per process: the first
+// benchmark times that, over as many entries as a desktop has.
 #include "pelmor.h"
 #include "process.h"
+#include "terminal.h"
 
 #include "widgetbench.h"
 
@@ -17,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <glib.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +53,63 @@ bool PrepareRecorder(benchmark::State &state, std::string *recorder) {
   setenv("PELMOR_ARGRECORDER_SLEEP", "1", 1);
   return true;
 }
+
+// Installed entries, made before anything reads them: one that starts the
+// recorder without a terminal, and as many others as a desktop has.
+constexpr int kDesktopEntries = 200;
+
+struct Desktop {
+  std::string folder;
+  Desktop() {
+    char pattern[] = "/tmp/pelmor-bench-desktop-XXXXXX";
+    folder = mkdtemp(pattern) ? pattern : "/tmp";
+    const std::string apps = folder + "/applications";
+    std::filesystem::create_directories(apps);
+    gchar *quoted = g_shell_quote(RecorderPath().c_str());
+    std::ofstream(apps + "/pelmor-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\n"
+        << "Terminal=false\nExec=" << quoted << " %f\n";
+    g_free(quoted);
+    const char *programs[] = {"/bin/sh", "/bin/ls", "/usr/bin/env", "/bin/cat"};
+    for (int i = 0; i < kDesktopEntries; ++i)
+      std::ofstream(apps + "/app" + std::to_string(i) + ".desktop")
+          << "[Desktop Entry]\nType=Application\nName=App " << i << "\nIcon=app"
+          << i << "\nTerminal=" << (i % 2 ? "true" : "false")
+          << "\nExec=" << programs[i % 4] << " --app" << i << " %F\n";
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  }
+  ~Desktop() { std::filesystem::remove_all(folder); }
+};
+
+bool TextStartsInTerminal(const std::string &text) {
+  ProgramText program;
+  std::string reason;
+  return ParseProgramText(text, &program, &reason) == 0 &&
+         StartsInTerminal(program);
+}
+
+// The first lookup reads every installed entry; registered first so that
+// nothing has read them before.
+void BM_FirstLookupIndexesEntries(benchmark::State &state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(TextStartsInTerminal(RecorderPath()));
+}
+BENCHMARK(BM_FirstLookupIndexesEntries)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Deciding alone, once the entries are indexed: what each list entry's icon
+// and each launch of a program pays.
+void BM_DecideTerminal(benchmark::State &state, const char *text) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(TextStartsInTerminal(text));
+}
+BENCHMARK_CAPTURE(BM_DecideTerminal, ElfWithoutEntry, "/bin/ls")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecideTerminal, Script, "/usr/bin/ldd")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecideTerminal, ElfWithEntry, "/bin/sh")
+    ->Unit(benchmark::kMicrosecond);
 
 void RunWinExec(benchmark::State &state, const std::string &program) {
   const std::string line = program + " doc";
@@ -79,6 +144,50 @@ void BM_WinExecDesktopEntry(benchmark::State &state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WinExecDesktopEntry)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// A console program through a terminal: the decision and the search for the
+// terminal on top of a start. The "terminal" is the recorder.
+bool PrepareTerminal(benchmark::State &state, std::string *recorder,
+                     std::string *console) {
+  if (!PrepareRecorder(state, recorder))
+    return false;
+  *console = "/bin/ls";
+  gchar *quoted = g_shell_quote(recorder->c_str());
+  setenv("TERMINAL", quoted, 1);
+  g_free(quoted);
+  return true;
+}
+
+void BM_WinExecConsoleProgram(benchmark::State &state) {
+  std::string recorder, console;
+  if (PrepareTerminal(state, &recorder, &console))
+    RunWinExec(state, console);
+  unsetenv("TERMINAL");
+}
+BENCHMARK(BM_WinExecConsoleProgram)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// An entry with Terminal=true is read again as a key file and rewritten.
+void BM_WinExecTerminalDesktopEntry(benchmark::State &state) {
+  std::string recorder, console;
+  if (!PrepareTerminal(state, &recorder, &console))
+    return;
+  char folder[] = "/tmp/pelmor-bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string entry = std::string(folder) + "/console.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Console\n"
+                       << "Terminal=true\nExec=/bin/ls -l %f\n";
+  RunWinExec(state, entry);
+  std::filesystem::remove_all(folder);
+  unsetenv("TERMINAL");
+}
+BENCHMARK(BM_WinExecTerminalDesktopEntry)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
@@ -150,5 +259,6 @@ BENCHMARK(BM_OkCommand)->Iterations(20)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-  return RunWidgetBenchmarks(argc, argv, [] { return 0; });
+  return RunWidgetBenchmarks(argc, argv,
+                             [] { return std::make_unique<Desktop>(); });
 }
