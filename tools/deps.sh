@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages Pelmor needs: "build" for building and running,
-# "test" also for the tests and benchmarks. Installs only what is missing, so
+# "package" also for building its Debian package, "test" also for the tests and
+# benchmarks. Installs only what is missing, so
 # running it again is quick and changes nothing.
 set -eu
 build="cmake g++ make pkg-config qt6-base-dev libglib2.0-dev libfontconfig-dev shared-mime-info"
@@ -9,10 +10,12 @@ build="cmake g++ make pkg-config qt6-base-dev libglib2.0-dev libfontconfig-dev s
 # with whole-second timestamps, and the Debian tools that build and check the
 # package (dpkg-shlibdeps, appstreamcli, man).
 test="$build libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils libglib2.0-bin clang libclang-rt-14-dev e2fsprogs dpkg-dev fakeroot file appstream man-db groff-base"
+package="$build dpkg-dev fakeroot file"
 case "${1:-build}" in
 build) wanted=$build ;;
+package) wanted=$package ;;
 test) wanted=$test ;;
-*) echo "usage: $0 build|test" >&2; exit 2 ;;
+*) echo "usage: $0 build|package|test" >&2; exit 2 ;;
 esac
 missing=""
 for p in $wanted; do
