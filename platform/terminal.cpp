@@ -218,7 +218,15 @@ bool TerminalFromEnvironment(std::vector<std::string> *command) {
   if (!program.empty()) {
     command->assign({program});
     command->insert(command->end(), words + 1, words + count);
-    command->emplace_back("-e");
+    // A terminal of the list is given the program its own way; any other
+    // the common way.
+    const char *option = "-e";
+    const char *slash = std::strrchr(words[0], '/');
+    for (const KnownTerminal &known : kKnownTerminals)
+      if (std::strcmp(slash ? slash + 1 : words[0], known.name) == 0)
+        option = known.option;
+    if (option)
+      command->emplace_back(option);
   }
   g_strfreev(words);
   return !program.empty();

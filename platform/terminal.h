@@ -30,6 +30,9 @@ bool GetNeededLibraries(const std::string &file,
 // arguments follow them. The terminal is the first of these that is
 // installed: $TERMINAL (split into words as a shell splits them, nothing
 // expanded), x-terminal-emulator, then a short list of common terminals;
-// bare names are found along the absolute folders of $PATH. False when
-// there is none.
+// bare names are found along the absolute folders of $PATH. The last word is
+// the option after which the terminal takes the program and its arguments as
+// separate words: "-e" but for a terminal of the list that reads "-e"
+// otherwise ("--" for gnome-terminal, "-x" for xfce4-terminal, mate-terminal
+// and terminator, none for kitty and foot). False when there is none.
 bool FindTerminal(std::vector<std::string> *command);
