@@ -8,8 +8,10 @@
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpszIconName);
 BOOL DestroyIcon(HICON hIcon);
 
-// The first icon of a program file: a desktop entry's icon, a .ico file's
-// first image, or the icon of the desktop entry that starts an executable.
-// 1 when the file is a program without a desktop entry (or any other
-// existing file), 0 when a desktop program has no icon of its own.
+// The first icon of a program: a desktop entry's icon, a .ico file's first
+// image, or the icon of the desktop entry that starts an executable. The name
+// is read as WinExec reads a program text. 1 for a program that starts in a
+// terminal (a console program) and for any other existing file that is not a
+// program; 0 for a windowing program without an icon of its own (an entry
+// without Icon, or a windowing executable that no entry starts).
 HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
