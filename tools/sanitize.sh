@@ -10,37 +10,55 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build="$root/build-asan"
 reports="$build/sanitizer-reports"
+start=$(date +%s)
 
-sanitize="-fsanitize=address,undefined"
+# Clang, because its sanitizers share one runtime: with GCC, libubsan is a
+# library of its own whose reports ignore log_path and go to standard error,
+# where a test that does not read it would lose them.
+compiler=clang++
+if [ -f "$build/CMakeCache.txt" ] &&
+  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang" "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+
 # Test discovery runs the test programs during the build, so the options hold
-# from here on; a fresh folder per run keeps old reports from counting twice.
+# from here on; a fresh folder per run keeps old reports from counting.
 rm -rf "$reports"
 mkdir -p "$reports"
-# log_path: each process writes $reports/report.PID, and only when it reports.
-# print_suppressions=0: a run whose leaks are all suppressed writes nothing.
-common="log_path=$reports/report:print_suppressions=0:print_stacktrace=1"
+# log_path with log_exe_name: each process that reports writes
+# report.PROGRAM.PID; one that does not writes nothing.
+# print_suppressions=0: a process whose leaks are all suppressed stays silent.
+common="log_path=$reports/report:log_exe_name=1:print_suppressions=0:print_stacktrace=1"
 export ASAN_OPTIONS="$common:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="$common:halt_on_error=1"
 export LSAN_OPTIONS="$common:suppressions=$root/tests/sanitizers/lsan.supp"
 
-start=$(date +%s)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMOR_BENCH=OFF \
+sanitize="-fsanitize=address,undefined"
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMOR_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitize -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
 status=0
 cmake --build "$build" -j"$(nproc)" || status=$?
+built=$(date +%s)
+# The package test builds and checks a Release package of its own, without
+# sanitizers; the first stage has run it already.
 if [ "$status" = 0 ]; then
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
+    -E '^EndToEnd\.debian_package$' || status=$?
 fi
 
-found=$(find "$reports" -type f | sort)
-if [ -n "$found" ]; then
-  for f in $found; do
-    echo "==== sanitizer report $f" >&2
-    cat "$f" >&2
-  done
-  echo "sanitize: $(echo "$found" | wc -l) sanitizer report(s) in $reports" >&2
+count=0
+for f in "$reports"/*; do
+  [ -f "$f" ] || continue
+  count=$((count + 1))
+  echo "==== sanitizer report $f" >&2
+  cat "$f" >&2
+done
+if [ "$count" -gt 0 ]; then
+  echo "sanitize: $count sanitizer report(s), in $reports" >&2
   status=1
 fi
-echo "sanitize: $(($(date +%s) - start)) s, status $status" >&2
+end=$(date +%s)
+echo "sanitize: build $((built - start)) s, tests $((end - built)) s; $([ "$status" = 0 ] && echo passed || echo FAILED)" >&2
 exit "$status"
