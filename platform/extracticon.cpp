@@ -127,6 +127,10 @@ bool HasSuffix(const std::string &path, const char *suffix) {
 
 int ExtractIconIndexBuilds() { return InstalledProgramIndexBuilds(); }
 
+HICON ExtractDesktopEntryIcon(LPCSTR lpszEntryPath) {
+  return lpszEntryPath ? IconOfDesktopFile(lpszEntryPath) : nullptr;
+}
+
 HICON ExtractIcon(HINSTANCE, LPCSTR lpszExeFileName, UINT nIconIndex) {
   // The file is the one a start of this text would use, found as a start
   // finds it, so that the list shows what OK will do. A name that finds no

@@ -10,6 +10,7 @@
 #include "appinfo.h"
 #include "appinfo_internal.h"
 #include "commdlg_internal.h"
+#include "extracticon_internal.h"
 #include "iconobj.h"
 #include "icons.h"
 #include "window.h"
@@ -132,12 +133,12 @@ public:
   }
 
 private:
-  // The icon the program list draws for the entry. An entry without one
-  // (or a console program) gets an empty picture of the same size, so that
+  // The icon the entry names, also for a program that runs in a terminal.
+  // An entry without one gets an empty picture of the same size, so that
   // every name starts at the same place.
   QIcon LoadIcon() const {
     QPixmap pixmap;
-    HICON icon = ExtractIcon(nullptr, program_.path.c_str(), 0);
+    HICON icon = ExtractDesktopEntryIcon(program_.path.c_str());
     if (const QPixmap *picture = IconPixmap(icon))
       pixmap = *picture;
     DestroyIcon(icon);

@@ -169,14 +169,23 @@ TEST_F(ChooseProgramTest, ListsTheTypesProgramsFirstThenAllByName) {
 }
 
 TEST_F(ChooseProgramTest, EntriesShowTheirIconsAndPaths) {
+  // A program that runs in a terminal still shows the icon its entry names.
+  const std::string console = desktop.AddEntry(
+      "console.desktop", "Console Editor", "", "coned",
+      "Terminal=true\nIcon=" + (desktop.root() / "red.png") + "\n");
   Run(
       [&](Chooser &ch) {
-        QListWidgetItem *item = ch.Item("Notizen");
-        ASSERT_TRUE(item);
-        EXPECT_EQ(item->toolTip().toStdString(), notes);
-        const QImage icon = item->icon().pixmap(ch.list->iconSize()).toImage();
-        ASSERT_FALSE(icon.isNull());
-        EXPECT_EQ(icon.pixelColor(icon.rect().center()), QColor(Qt::red));
+        for (const std::string &name : {"Notizen", "Console Editor"}) {
+          QListWidgetItem *item = ch.Item(name);
+          ASSERT_TRUE(item) << name;
+          EXPECT_EQ(item->toolTip().toStdString(),
+                    name == "Notizen" ? notes : console);
+          const QImage icon =
+              item->icon().pixmap(ch.list->iconSize()).toImage();
+          ASSERT_FALSE(icon.isNull()) << name;
+          EXPECT_EQ(icon.pixelColor(icon.rect().center()), QColor(Qt::red))
+              << name;
+        }
         ch.dialog->reject();
       },
       document);
