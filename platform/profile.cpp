@@ -118,12 +118,29 @@ struct Profile {
            Name(l).find('\0') == std::string_view::npos;
   }
   // Index of the first key line of the section with that name, or npos.
+  // A long section gets an index on its first search, so that reading a
+  // list key by key stays linear however long the list is.
   size_t FindKey(const Section &s, std::string_view key) const {
-    for (size_t i = s.header + 1; i < s.end; ++i)
-      if (lines[i].kind == LineKind::Key && EqualNoCase(Name(lines[i]), key))
-        return i;
-    return std::string::npos;
+    if (s.end - s.header <= kIndexFrom) {
+      for (size_t i = s.header + 1; i < s.end; ++i)
+        if (lines[i].kind == LineKind::Key && EqualNoCase(Name(lines[i]), key))
+          return i;
+      return std::string::npos;
+    }
+    std::lock_guard<std::mutex> hold(index_mutex);
+    auto [it, added] = key_index.try_emplace(&s - sections.data());
+    if (added)
+      for (size_t i = s.header + 1; i < s.end; ++i)
+        if (lines[i].kind == LineKind::Key)
+          it->second.emplace(LowerCopy(Name(lines[i])), i);
+    auto found = it->second.find(LowerCopy(key));
+    return found == it->second.end() ? std::string::npos : found->second;
   }
+  static constexpr size_t kIndexFrom = 64;
+  // Section number -> lower-case key name -> first key line of that name.
+  mutable std::mutex index_mutex;
+  mutable std::unordered_map<size_t, std::unordered_map<std::string, size_t>>
+      key_index;
   // The value as a reader sees it: one pair of matching quotes removed, cut
   // at a NUL byte (the caller gets a C string).
   std::string_view Value(const Line &l) const {
