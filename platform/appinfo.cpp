@@ -3,6 +3,7 @@
 #include "appinfo.h"
 
 #include "appinfo_internal.h"
+#include "pathsearch.h"
 
 // GIO comes before anything Qt: its D-Bus headers use "signals" as a member
 // name, which Qt's keyword macro would rewrite.
@@ -81,18 +82,6 @@ UINT CopyCut(const std::string &text, LPSTR out, UINT cch) {
   return static_cast<UINT>(n);
 }
 
-bool IsFile(const char *path) {
-  struct stat st;
-  return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-bool IsDesktopEntryName(const std::string &path) {
-  static const char kSuffix[] = ".desktop";
-  const std::size_t n = sizeof kSuffix - 1;
-  return path.size() > n &&
-         strcasecmp(path.c_str() + path.size() - n, kSuffix) == 0;
-}
-
 // The part after the last '/'; the whole text when that part is empty.
 std::string FileName(const std::string &path) {
   const std::size_t slash = path.find_last_of('/');
@@ -133,24 +122,23 @@ std::string ShownWord(const char *word) {
   return text;
 }
 
+// The program text is read as a start reads it, so that the name shown is
+// the program OK starts.
 std::string DisplayName(const std::string &program) {
-  // A text that names an existing file is that file, blanks and all, as a
-  // start uses it.
-  if (IsFile(program.c_str())) {
-    if (IsDesktopEntryName(program)) {
-      std::string name = DesktopEntryName(program.c_str());
-      if (!name.empty())
-        return name;
-    }
-    return FileName(program);
-  }
-  gchar **argv = nullptr;
-  if (!g_shell_parse_argv(program.c_str(), nullptr, &argv, nullptr))
+  ProgramText parsed;
+  std::string reason;
+  ParseProgramText(program, &parsed, &reason);
+  if (parsed.words.empty())
     return program; // not words a start could use: shown as written
-  std::string name = FileName(argv[0]);
-  for (int i = 1; argv[i]; ++i)
-    name += " " + ShownWord(argv[i]);
-  g_strfreev(argv);
+  if (parsed.words.size() == 1 && parsed.words[0] == program &&
+      parsed.desktopEntry) {
+    std::string name = DesktopEntryName(program.c_str());
+    if (!name.empty())
+      return name;
+  }
+  std::string name = FileName(parsed.words[0]);
+  for (std::size_t i = 1; i < parsed.words.size(); ++i)
+    name += " " + ShownWord(parsed.words[i].c_str());
   return name;
 }
 
