@@ -4,9 +4,11 @@
 #include "pathsearch.h"
 
 #include <glib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -50,25 +52,77 @@ std::string FindHelpFile(const std::string &dir, std::string name) {
 
 void ChildSetup(gpointer) { setsid(); }
 
+// The viewer this process started, until it is known to have ended. As on
+// Windows, one help engine serves the program: a second request raises it.
+GPid viewer = 0;
+
+void ViewerEnded(GPid pid, gint, gpointer) {
+  g_spawn_close_pid(pid);
+  if (viewer == pid)
+    viewer = 0;
+}
+
+// A field of /proc/PID/status, such as "State" or "SigCgt".
+std::string StatusField(GPid pid, const std::string &name) {
+  std::string path = "/proc/" + std::to_string(pid) + "/status";
+  gchar *text = nullptr;
+  if (!g_file_get_contents(path.c_str(), &text, nullptr, nullptr))
+    return "";
+  std::string status(text);
+  g_free(text);
+  std::size_t at = status.find("\n" + name + ":");
+  if (at == std::string::npos)
+    return "";
+  at += name.size() + 2;
+  std::size_t end = status.find('\n', at);
+  std::string value = status.substr(at, end - at);
+  value.erase(0, value.find_first_not_of(" \t"));
+  return value;
+}
+
+// Asks a running viewer to raise its window: SIGUSR1, sent only once the
+// viewer handles it (a viewer still starting shows itself on top anyway,
+// and the signal would end it). False when no viewer of ours runs.
+bool RaiseViewer() {
+  if (!viewer)
+    return false;
+  std::string state = StatusField(viewer, "State");
+  if (state.empty() || state[0] == 'Z' || state[0] == 'X')
+    return false; // ended; its watch closes it when it fires
+  std::string caught = StatusField(viewer, "SigCgt");
+  unsigned long long mask = std::strtoull(caught.c_str(), nullptr, 16);
+  if (mask & (1ull << (SIGUSR1 - 1)))
+    kill(viewer, SIGUSR1);
+  return true;
+}
+
 } // namespace
 
 BOOL WinHelp(HWND, LPCSTR file, UINT, DWORD) {
   if (!file)
     return FALSE;
+  if (RaiseViewer())
+    return TRUE;
   std::string dir = ProgramDir();
-  std::string viewer = FindViewer(dir);
+  std::string program = FindViewer(dir);
   std::string help = FindHelpFile(dir, file);
-  gchar *argv[] = {const_cast<gchar *>(viewer.c_str()),
+  gchar *argv[] = {const_cast<gchar *>(program.c_str()),
                    const_cast<gchar *>(help.c_str()), nullptr};
   GError *error = nullptr;
+  GPid pid = 0;
   gboolean ok =
-      g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL,
-                    ChildSetup, nullptr, nullptr, &error);
+      g_spawn_async(nullptr, argv, nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL |
+                                             G_SPAWN_DO_NOT_REAP_CHILD),
+                    ChildSetup, nullptr, &pid, &error);
   if (!ok) {
     std::fprintf(stderr, "pelmor: cannot start the help viewer %s: %s\n",
-                 viewer.c_str(), error ? error->message : "unknown error");
+                 program.c_str(), error ? error->message : "unknown error");
     g_clear_error(&error);
     return FALSE;
   }
+  // The watch reaps the viewer when it ends, so none is left a zombie.
+  viewer = pid;
+  g_child_watch_add(pid, ViewerEnded, nullptr);
   return TRUE;
 }

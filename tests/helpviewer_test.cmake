@@ -14,6 +14,15 @@ function(pelmor_add_help_viewer_tests)
     PASS_REGULAR_EXPRESSION "shown: Pelmor Help #index\n"
     TIMEOUT 60)
 
+  # The text follows the palette: the help file's own colours for headings,
+  # notes and table heads are dropped, so that it reads on a dark theme.
+  add_test(NAME HelpViewer.TextFollowsThePalette
+           COMMAND $<TARGET_FILE:pelmor-help> --check ${help_file})
+  set_tests_properties(HelpViewer.TextFollowsThePalette PROPERTIES
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    PASS_REGULAR_EXPRESSION "\ncolours: the palette's\n"
+    TIMEOUT 60)
+
   # A missing help file is reported by the viewer: its window says which
   # file is missing, and standard error says so in one line.
   set(missing ${CMAKE_BINARY_DIR}/no-such-folder/pelmor.html)

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QListWidget>
 #include <QMimeData>
@@ -773,6 +774,54 @@ void ExpectHelpViewerStarted(const std::function<void()> &command,
   EXPECT_EQ(fs::path(args[0]).filename(), "pelmor.html") << args[0];
 }
 
+// Whether the process has a handler for the signal.
+bool CatchesSignal(pid_t pid, int sig) {
+  std::string status =
+      ReadWholeFile("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("\nSigCgt:");
+  if (at == std::string::npos)
+    return false;
+  return (std::stoull(status.substr(at + 8), nullptr, 16) >> (sig - 1)) & 1;
+}
+
+// One help viewer per program: Help again while it runs raises it rather
+// than starting another; after it has ended, Help starts a new one.
+TEST_F(MainWnd, SecondHelpRaisesTheRunningViewer) {
+  if (ViewerBesideProgram().empty())
+    GTEST_SKIP() << "the help viewer is not built";
+  Open("");
+  setenv("PELMOR_TEST_HELP_MARK", std::to_string(getpid()).c_str(), 1);
+  std::string marker = "PELMOR_TEST_HELP_MARK=" + std::to_string(getpid());
+  auto viewers = [&] {
+    std::set<pid_t> pids;
+    for (const auto &[pid, args] : ProcessesMarked(marker))
+      if (pid != getpid())
+        pids.insert(pid);
+    return pids;
+  };
+  SendCommand(main, ID_HELP, 0, nullptr);
+  std::set<pid_t> first = viewers();
+  ASSERT_EQ(first.size(), 1u);
+  pid_t viewer = *first.begin();
+  // The viewer takes raise requests once it has started.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return CatchesSignal(viewer, SIGUSR1); }, 20000));
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(SendCommand(main, ID_HELP, 0, nullptr), 0);
+  EXPECT_EQ(viewers(), first) << "another viewer was started";
+  EXPECT_EQ(GetFocus(), list);
+
+  kill(viewer, SIGTERM);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewers().empty(); }, 20000));
+  SendCommand(main, ID_HELP, 0, nullptr);
+  std::set<pid_t> second = viewers();
+  EXPECT_EQ(second.size(), 1u);
+  EXPECT_EQ(second.count(viewer), 0u);
+  for (pid_t pid : second)
+    kill(pid, SIGTERM);
+  unsetenv("PELMOR_TEST_HELP_MARK");
+}
+
 TEST_F(MainWnd, EveryCommandButLaunchAndCancelLeavesTheFocusOnTheList) {
   const struct {
     const char *name;
@@ -984,6 +1033,99 @@ TEST_F(MainWnd, DroppedFilesTheFirstExistingOneBecomesTheDocument) {
   }
 }
 
+// A drop is taken as a copy, or a link where no copy is offered, and says so
+// to the source: never the move a source proposes, after which a file
+// manager may delete the file.
+TEST_F(MainWnd, DropsAreCopiesNeverMoves) {
+  std::string start = MakeDocument({"/a/one"}, "start.txt");
+  std::string other = docs / "letter.odt";
+  WriteWholeFile(other, "x");
+  const struct {
+    const char *name;
+    Qt::DropActions offered;
+    Qt::KeyboardModifiers modifiers; // Shift proposes a move
+    Qt::DropAction taken;            // IgnoreAction: refused
+  } cases[] = {
+      {"move proposed, copy offered",
+       Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::ShiftModifier,
+       Qt::CopyAction},
+      {"move proposed, link offered", Qt::MoveAction | Qt::LinkAction,
+       Qt::ShiftModifier, Qt::LinkAction},
+      {"only a move offered", Qt::MoveAction, Qt::NoModifier, Qt::IgnoreAction},
+      {"copy proposed", Qt::CopyAction | Qt::MoveAction, Qt::NoModifier,
+       Qt::CopyAction},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(start);
+    QWidget *w = W(main);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+    QPoint at = w->rect().center();
+    QDragEnterEvent enter(at, c.offered, &mime, Qt::LeftButton, c.modifiers);
+    QDragMoveEvent move(at, c.offered, &mime, Qt::LeftButton, c.modifiers);
+    QDropEvent drop(QPointF(at), c.offered, &mime, Qt::LeftButton, c.modifiers);
+    if (c.modifiers & Qt::ShiftModifier)
+      ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+    for (QDropEvent *event : {static_cast<QDropEvent *>(&enter),
+                              static_cast<QDropEvent *>(&move), &drop}) {
+      QApplication::sendEvent(w, event);
+      SCOPED_TRACE("event type " + std::to_string(event->type()));
+      EXPECT_EQ(event->isAccepted(), c.taken != Qt::IgnoreAction);
+      if (c.taken != Qt::IgnoreAction)
+        EXPECT_EQ(event->dropAction(), c.taken);
+    }
+    EXPECT_EQ(Field(ID_DOCUMENT), c.taken != Qt::IgnoreAction ? other : start);
+  }
+}
+
+// Activating the window shows the list as stored, which another window may
+// have changed, with the selection on the same entry.
+TEST_F(MainWnd, ActivationShowsTheStoredList) {
+  Open(MakeDocument({"/a/one", "/b/two", "/c/three"}));
+  SendMessage(list, LB_SETCURSEL, 1, 0);
+  SelChange(main);
+  spy::Spy recorder;
+  HWND other = spy::CreateOwner(recorder, "Other");
+  ASSERT_TRUE(spy::ShowAndWait(other));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return QApplication::activeWindow() == W(other); }));
+  WriteProfileFile("[.txt]\nProg0=/c/three\nProg1=/b/two\nProg2=/d/new\n");
+  EXPECT_EQ(Entries().size(), 3u) << "the list changed before activation";
+  W(main)->activateWindow();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::activeWindow() == W(main); }));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"/c/three", "/b/two", "/d/new"}));
+  EXPECT_EQ(Selection(), 1);
+  EXPECT_EQ(Field(ID_PROGRAM), "/b/two");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(GetFocus(), list) << "focus on " << FocusName();
+}
+
+// The program browse opens on the program the text starts, not on the whole
+// text with its arguments.
+TEST_F(MainWnd, BrowseProgramOpensOnTheProgramOfATextWithArguments) {
+  std::string tool = docs / "tool.sh";
+  WriteWholeFile(tool, "#!/bin/sh\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  Open(MakeDocument({tool + " --flag value"}));
+  std::string directory, selected;
+  OnModal onModal([&](QWidget *dlg) {
+    if (auto *fd = qobject_cast<QFileDialog *>(dlg)) {
+      directory = fd->directory().absolutePath().toStdString();
+      QStringList files = fd->selectedFiles();
+      selected = files.isEmpty() ? "" : files.first().toStdString();
+      fd->reject();
+    }
+  });
+  SendCommand(main, ID_BROWSE_PROGRAM, 0, nullptr);
+  EXPECT_TRUE(onModal.seen());
+  EXPECT_EQ(directory, docs.path());
+  EXPECT_EQ(selected, tool);
+  EXPECT_EQ(Field(ID_PROGRAM), tool + " --flag value");
+}
+
 // ---------------------------------------------------------------------------
 // Drawing of the program list
 
@@ -1116,6 +1258,27 @@ TEST_F(MainWndDrawing, EachEntryGetsItsIconOnceAndSharedIconsSurviveDeletes) {
   SendMessage(main, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(main));
   Close();
+}
+
+// An entry with arguments is drawn by the program the launch would start:
+// "tool.sh --flag" has tool.sh's icon, not the not-found icon.
+TEST_F(MainWndDrawing, ProgramTextsWithArgumentsShowTheProgramsIcon) {
+  std::string tool = docs / "tool.sh";
+  WriteWholeFile(tool, "#!/bin/sh\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  std::string missing = docs / "missing";
+  Open(MakeDocument(
+      {tool, tool + " --disable-server", "sh -c true", missing + " --flag"},
+      "a.dat"));
+  PaintAll();
+  std::vector<LRESULT> data = ItemData();
+  ASSERT_EQ(data.size(), 4u);
+  QImage notFound = Resource("xnotfnd");
+  EXPECT_EQ(data[1], data[0]) << "the text with arguments has another icon";
+  EXPECT_FALSE(PictureOf(data[1]) == notFound);
+  EXPECT_FALSE(PictureOf(data[2]) == notFound)
+      << "a program found along PATH, with arguments";
+  EXPECT_TRUE(PictureOf(data[3]) == notFound);
 }
 
 TEST_F(MainWndDrawing, ClosingWithEntriesReleasesTheirIconsOnce) {
