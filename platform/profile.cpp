@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -514,6 +515,32 @@ bool MakeFolders(const std::string &path) {
   return true;
 }
 
+// Words for a configuration folder that cannot be made. When a part of its
+// path is a file, that part is named, and called XDG_CONFIG_HOME when it is.
+std::string FolderProblem(const std::string &folder, int error) {
+  if (error == ENOTDIR || error == EEXIST) {
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+      std::string part = folder.substr(0, end);
+      struct stat st;
+      if (stat(part.c_str(), &st) != 0)
+        break;
+      if (!S_ISDIR(st.st_mode)) {
+        std::string xdg = std::getenv("XDG_CONFIG_HOME")
+                              ? std::getenv("XDG_CONFIG_HOME")
+                              : "";
+        while (xdg.size() > 1 && xdg.back() == '/')
+          xdg.pop_back();
+        return part == xdg ? "XDG_CONFIG_HOME (" + part + ") is not a folder"
+                           : part + " is not a folder";
+      }
+      if (end == std::string::npos)
+        break;
+    }
+  }
+  return "cannot make the configuration folder " + folder + ": " +
+         std::strerror(error);
+}
+
 // ---------------------------------------------------------------------------
 // Changes
 
@@ -822,18 +849,42 @@ bool AskEdit(const Profile &p, Change &c, Failure &f) {
   return true;
 }
 
+// The file a write replaces. A linked profile (a dotfile kept elsewhere) is
+// changed where it lies: links, and links to links, are followed to their
+// target, which is made when it does not exist yet, as a save through a
+// dangling link makes the file it names. Anything but a regular file there
+// is refused before a lock file is made beside it.
+bool ResolveTarget(const std::string &path, std::string &target, Failure &f) {
+  target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0)
+      return errno == ENOENT ? true : FailErrno(f);
+    if (S_ISDIR(st.st_mode))
+      return Fail(f, EISDIR);
+    if (!S_ISLNK(st.st_mode))
+      return S_ISREG(st.st_mode) ? true : Fail(f, ERROR_NOT_REGULAR_FILE);
+    if (hops == 40)
+      return Fail(f, ELOOP);
+    std::string link(PATH_MAX, '\0');
+    ssize_t n = readlink(target.c_str(), link.data(), link.size());
+    if (n <= 0)
+      return n < 0 ? FailErrno(f) : Fail(f, ENOENT);
+    if (static_cast<size_t>(n) >= link.size())
+      return Fail(f, ENAMETOOLONG);
+    link.resize(static_cast<size_t>(n));
+    size_t slash = target.find_last_of('/');
+    if (link.front() != '/' && slash != std::string::npos)
+      link.insert(0, target, 0, slash + 1);
+    target = std::move(link);
+  }
+}
+
 // The write protocol; on failure fills f and leaves the file as it was.
 bool Commit(const std::string &path, Change &change, Failure &f) {
-  std::string target = path;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // A linked profile (a dotfile kept elsewhere) is changed where it lies.
-    char *real = realpath(path.c_str(), nullptr);
-    if (!real)
-      return FailErrno(f);
-    target = real;
-    std::free(real);
-  }
+  std::string target;
+  if (!ResolveTarget(path, target, f))
+    return false;
   size_t slash = target.find_last_of('/');
   std::string folder = slash == std::string::npos ? "."
                        : slash == 0               ? "/"
@@ -876,7 +927,8 @@ bool Commit(const std::string &path, Change &change, Failure &f) {
       if (fstat(in.get(), &old_st) != 0)
         return FailErrno(f);
       if (!S_ISREG(old_st.st_mode))
-        return Fail(f, ERROR_NOT_REGULAR_FILE);
+        return Fail(f,
+                    S_ISDIR(old_st.st_mode) ? EISDIR : ERROR_NOT_REGULAR_FILE);
       if (!MayAccess(target, old_st, R_OK) || !MayAccess(target, old_st, W_OK))
         return Fail(f, EACCES);
       std::string content;
@@ -962,8 +1014,9 @@ BOOL Write(LPCSTR file, Change change) {
         errno == ENOENT)
       return TRUE;
     if (!std::strchr(file, '/') && !MakeFolders(ConfigFolder())) {
-      FailErrno(f);
-      return Report(path, f);
+      int error = errno;
+      return Report(path, {static_cast<DWORD>(error),
+                           FolderProblem(ConfigFolder(), error)});
     }
     if (Commit(path, change, f))
       return TRUE;

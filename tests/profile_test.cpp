@@ -323,6 +323,109 @@ TEST(ProfileWrite, LinkedProfileIsChangedWhereItLies) {
   EXPECT_EQ(ReadWholeFile(target), "[s]\nk=2\n");
 }
 
+// A link to a folder is refused before anything is made beside the link or
+// its target.
+TEST(ProfileWrite, LinkToFolderIsRefusedCleanly) {
+  TempDir elsewhere;
+  std::string target = elsewhere / "folder";
+  fs::create_directory(target);
+  std::string link = ConfigFile("dirlink.ini");
+  fs::create_symlink(target, link);
+  for (const Call &call :
+       {Set("s", "k", "v"), SetSection("s", "k=v\0"s), EditTo("s", "k=v\0"s)}) {
+    SetLastError(0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(call(link.c_str()));
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(EISDIR));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
+  EXPECT_EQ(Strays(link), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(link + ".lock"));
+  EXPECT_EQ(Strays(target), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(target + ".lock"));
+  EXPECT_TRUE(fs::is_empty(target));
+}
+
+// A dangling link is a profile not made yet: its target is made, through
+// relative links and links to links, and the links stay.
+TEST(ProfileWrite, DanglingLinkMakesItsTarget) {
+  TempDir elsewhere;
+  fs::create_directory(elsewhere / "sub");
+  struct Case {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> links; // link, target
+    std::string made;
+  };
+  const Case cases[] = {
+      {"absolute",
+       {{"a.ini", elsewhere / "a-real.ini"}},
+       elsewhere / "a-real.ini"},
+      {"relative to the link's folder",
+       {{"b.ini",
+         "../" + fs::path(ConfigDir()).filename().string() + "/b-real.ini"}},
+       ConfigDir() + "/b-real.ini"},
+      {"link to a dangling link",
+       {{"c.ini", elsewhere / "c-mid.ini"}, {elsewhere / "c-mid.ini", "sub/c"}},
+       elsewhere / "sub/c"},
+  };
+  for (const Case &c : cases) {
+    std::string first = ConfigFile(c.links[0].first);
+    for (const auto &[link, to] : c.links)
+      fs::create_symlink(to, link[0] == '/' ? link : ConfigFile(link));
+    EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", first.c_str()))
+        << c.name;
+    EXPECT_TRUE(fs::is_symlink(first)) << c.name;
+    EXPECT_EQ(ReadWholeFile(c.made), "[s]\nk=v\n") << c.name;
+    EXPECT_EQ(Get("s", "k", "+", first).text, "v") << c.name;
+  }
+  // A link loop is refused.
+  std::string loop = ConfigFile("loop.ini");
+  fs::create_symlink("loop.ini", loop);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", loop.c_str()));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ELOOP));
+}
+
+// XDG_CONFIG_HOME naming a file: one line that says so.
+TEST(ProfileWrite, ConfigHomeThatIsAFile) {
+  std::string saved = std::getenv("XDG_CONFIG_HOME");
+  std::string file = ConfigFile("not-a-folder");
+  WriteWholeFile(file, "x");
+  struct Case {
+    std::string home;
+    std::string says;
+  };
+  const Case cases[] = {
+      {file, "XDG_CONFIG_HOME (" + file + ") is not a folder"},
+      {file + "/", "XDG_CONFIG_HOME (" + file + ") is not a folder"},
+      {file + "/deeper", file + " is not a folder"},
+  };
+  for (const Case &c : cases) {
+    setenv("XDG_CONFIG_HOME", c.home.c_str(), 1);
+    SetLastError(0);
+    testing::internal::CaptureStderr();
+    BOOL result = WritePrivateProfileString("s", "k", "v", "pelmor.ini");
+    std::string errors = testing::internal::GetCapturedStderr();
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOTDIR));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+  }
+  // Pelmor's own folder taken by a file.
+  TempDir home;
+  WriteWholeFile(home / "pelmor", "x");
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "pelmor.ini"));
+  std::string errors = testing::internal::GetCapturedStderr();
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  EXPECT_NE(errors.find(home / "pelmor is not a folder"), std::string::npos)
+      << errors;
+}
+
 // ---------------------------------------------------------------------------
 
 class ProfileFailure : public testing::Test {
