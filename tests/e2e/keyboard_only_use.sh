@@ -11,6 +11,10 @@ echo plan >"$DOC"
 PROFILE="$XDG_CONFIG_HOME/pelmor/pelmor.ini"
 printf '[.txt]\nProg0=/usr/bin/first-gone\nProg1=/usr/bin/second-gone\n' >"$PROFILE"
 export PELMOR_ARGRECORDER_OUT="$WORK/record"
+# The recorder is a console program; its terminal here runs it as it is.
+printf '#!/bin/sh\n[ "$1" = -e ] && shift\nexec "$@"\n' >"$WORK/terminal"
+chmod +x "$WORK/terminal"
+export TERMINAL="$WORK/terminal"
 
 start_pelmor "$DOC"
 keys g
