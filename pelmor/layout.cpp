@@ -5,13 +5,18 @@
 
 #define WS_CV (WS_CHILD | WS_VISIBLE)
 
+// The document and program fields cut a long path in the middle, so that
+// its file name stays visible; the whole text is in the tooltip.
+
 const ControlSpec kMainControls[kMainControlCount] = {
     {"static", "", WS_CV | SS_GRAYRECT, -1, 8, 7, 224, 25},
     {"borbtn", " ", WS_CV | BS_PUSHBUTTON, ID_BROWSE_DOCUMENT, 13, 13, 13, 13},
-    {"static", "text", WS_CV | SS_LEFT, ID_DOCUMENT, 32, 16, 196, 8},
+    {"static", "text", WS_CV | SS_LEFT | SS_PATHELLIPSIS, ID_DOCUMENT, 32, 16,
+     196, 8},
     {"static", "", WS_CV | SS_GRAYRECT, -1, 8, 37, 224, 25},
     {"borbtn", " ", WS_CV | BS_PUSHBUTTON, ID_BROWSE_PROGRAM, 13, 43, 13, 13},
-    {"static", "text", WS_CV | SS_LEFT, ID_PROGRAM, 32, 46, 196, 8},
+    {"static", "text", WS_CV | SS_LEFT | SS_PATHELLIPSIS, ID_PROGRAM, 32, 46,
+     196, 8},
     {"static", "Pelmor", WS_CV | SS_ICON, ID_APP_ICON, 192, 77, 14, 14},
     {"button", "&Add", WS_CV | BS_PUSHBUTTON | BS_LEFTTEXT, ID_ADD, 10, 69, 41,
      13},

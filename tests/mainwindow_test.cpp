@@ -312,10 +312,10 @@ struct ControlRow {
 const ControlRow kControls[] = {
     {"static", "", 0x50000005, 0xFFFF, 8, 7, 224, 25},
     {"borbtn", " ", 0x50000000, ID_BROWSE_DOCUMENT, 13, 13, 13, 13},
-    {"static", nullptr, 0x50000000, ID_DOCUMENT, 32, 16, 196, 8},
+    {"static", nullptr, 0x50008000, ID_DOCUMENT, 32, 16, 196, 8},
     {"static", "", 0x50000005, 0xFFFF, 8, 37, 224, 25},
     {"borbtn", " ", 0x50000000, ID_BROWSE_PROGRAM, 13, 43, 13, 13},
-    {"static", nullptr, 0x50000000, ID_PROGRAM, 32, 46, 196, 8},
+    {"static", nullptr, 0x50008000, ID_PROGRAM, 32, 46, 196, 8},
     {"static", nullptr, 0x50000003, ID_APP_ICON, 192, 77, 14, 14},
     {"button", "&Add", 0x50000020, ID_ADD, 10, 69, 41, 13},
     {"button", "Dele&te", 0x50000020, ID_DELETE, 64, 69, 41, 13},
