@@ -34,10 +34,12 @@ export UBSAN_OPTIONS="$common:halt_on_error=1"
 export LSAN_OPTIONS="$common:suppressions=$root/tests/sanitizers/lsan.supp"
 
 sanitize="-fsanitize=address,undefined"
+# --as-needed, as GCC links on Debian: some tests read which libraries a test
+# program names.
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMOR_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitize -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
-  -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize -Wl,--as-needed"
 status=0
 cmake --build "$build" -j"$(nproc)" || status=$?
 built=$(date +%s)
