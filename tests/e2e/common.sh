@@ -8,6 +8,9 @@ mkdir -p "$XDG_CONFIG_HOME/pelmor"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 cleanup() {
+  # Pelmor itself, not only the shell that waits for it, so that it never
+  # outlives its X server.
+  [ -s "$WORK/pid" ] && kill "$(cat "$WORK/pid")" 2>/dev/null || true
   [ -n "${PELMOR_PID:-}" ] && kill "$PELMOR_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$WORK"
@@ -34,7 +37,16 @@ start_x() {
 
 # Starts Pelmor on the arguments given; its exit code lands in $WORK/exit.
 start_pelmor() {
-  ( "$PELMOR" "$@" 2>"$WORK/stderr"; echo $? >"$WORK/exit" ) &
+  rm -f "$WORK/exit" "$WORK/pid"
+  # The exit code is written whatever it is (set -e would end the shell
+  # first on a failure).
+  (
+    "$PELMOR" "$@" 2>"$WORK/stderr" &
+    echo $! >"$WORK/pid"
+    rc=0
+    wait $! || rc=$?
+    echo $rc >"$WORK/exit"
+  ) &
   PELMOR_PID=$!
   WINDOW=$(xdotool search --sync --onlyvisible --name '^Pelmor$' | head -n1)
   [ -n "$WINDOW" ] || fail "no Pelmor window"
