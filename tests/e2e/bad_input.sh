@@ -29,7 +29,6 @@ long=$(printf '/x%.0s' $(seq 1 3000))
 # says why the document is not shown.
 for args in "$WORK/no such file.txt" "$WORK/a folder" "$long" \
   "\"$WORK/quoted.txt\"" "$(printf '%s/caf\351.txt' "$WORK")"; do
-  rm -f "$WORK/exit"
   start_pelmor "$args"
   keys Escape
   code=$(wait_exit)
@@ -44,7 +43,6 @@ done
 saved=$XDG_CONFIG_HOME
 export XDG_CONFIG_HOME="$WORK/config-file"
 echo x >"$XDG_CONFIG_HOME"
-rm -f "$WORK/exit"
 start_pelmor
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit code with a configuration file"
@@ -66,7 +64,6 @@ message_box() {
 # with its document.
 printf '[.txt]\nProg0=/usr/bin/no-such-program --flag\n' >"$XDG_CONFIG_HOME/pelmor/pelmor.ini"
 echo doc >"$WORK/doc.txt"
-rm -f "$WORK/exit"
 start_pelmor "$WORK/doc.txt"
 keys Return
 BOX=$(message_box)
@@ -96,7 +93,6 @@ printf '[.txt]\nProg0=/usr/bin/first\nProg1=/usr/bin/second\n' >"$XDG_CONFIG_HOM
 before=$(cat "$XDG_CONFIG_HOME/pelmor/pelmor.ini")
 chmod 555 "$XDG_CONFIG_HOME/pelmor"
 chmod 444 "$XDG_CONFIG_HOME/pelmor/pelmor.ini"
-rm -f "$WORK/exit"
 start_pelmor "$WORK/doc.txt"
 keys Down p
 # The failed save is shown; the window shows the stored order.

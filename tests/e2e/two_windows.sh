@@ -11,6 +11,15 @@ printf '[.txt]\nProg0=/usr/bin/a1\nProg1=/usr/bin/a2\nProg2=/usr/bin/a3\n' >"$PR
 echo one >"$WORK/one.txt"
 echo two >"$WORK/two.txt"
 
+# Both Pelmors end with the test, never outliving its X server.
+end_both() {
+  for n in 1 2; do
+    [ -s "$WORK/pid$n" ] && kill "$(cat "$WORK/pid$n")" 2>/dev/null || true
+  done
+  cleanup
+}
+trap end_both EXIT
+
 # Starts Pelmor on the document; prints the id of its window, which is not
 # one of the ids given after the document.
 start_window() {
@@ -18,7 +27,15 @@ start_window() {
   doc=$2
   shift 2
   # Not on the output of $(start_window ...), which would wait for its end.
-  ( "$PELMOR" "$doc" 2>"$WORK/stderr$n"; echo $? >"$WORK/exit$n" ) >/dev/null &
+  # The exit code is written whatever it is (set -e would end the shell
+  # first on a failure).
+  (
+    "$PELMOR" "$doc" 2>"$WORK/stderr$n" &
+    echo $! >"$WORK/pid$n"
+    rc=0
+    wait $! || rc=$?
+    echo $rc >"$WORK/exit$n"
+  ) >/dev/null &
   for _ in $(seq 1 100); do
     for w in $(xdotool search --onlyvisible --name '^Pelmor$' 2>/dev/null); do
       known=
