@@ -804,8 +804,13 @@ BOOL Report(const std::string &path, const Failure &f) {
 // RemoveSection. False when the procedure wants no change.
 bool AskEdit(const Profile &p, Change &c, Failure &f) {
   std::string keys;
-  // What the procedure was given, line by line, with the line it stands for.
-  std::unordered_multimap<std::string, size_t> given;
+  // What the procedure was given: each text with the lines that gave it, in
+  // file order, and how many of them an answer line has taken.
+  struct Lines {
+    std::vector<size_t> lines;
+    size_t taken = 0;
+  };
+  std::unordered_map<std::string, Lines> given;
   if (const Section *s = p.FindSection(c.section)) {
     for (size_t i = s->header + 1; i < s->end; ++i) {
       const Line &l = p.lines[i];
@@ -815,7 +820,7 @@ bool AskEdit(const Profile &p, Change &c, Failure &f) {
       entry += p.Value(l);
       keys += entry;
       keys += '\0';
-      given.emplace(std::move(entry), i);
+      given[std::move(entry)].lines.push_back(i);
     }
   }
   keys += '\0';
@@ -835,16 +840,16 @@ bool AskEdit(const Profile &p, Change &c, Failure &f) {
     return true;
   }
   // A line given back unchanged keeps the file's bytes (its quotes, blanks
-  // and spelling), so that it reads back exactly as it was given.
+  // and spelling), so that it reads back exactly as it was given. Equal
+  // lines are taken in file order, so that an answer that gives every line
+  // back changes nothing.
   c.op = Op::ReplaceSection;
   for (const std::string &e : c.entries) {
     auto it = given.find(e);
-    if (it == given.end()) {
+    if (it == given.end() || it->second.taken == it->second.lines.size())
       c.kept.push_back(std::string::npos);
-    } else {
-      c.kept.push_back(it->second);
-      given.erase(it);
-    }
+    else
+      c.kept.push_back(it->second.lines[it->second.taken++]);
   }
   return true;
 }
