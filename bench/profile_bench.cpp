@@ -3,7 +3,9 @@
 //
 // Loading a list (reading Prog0, Prog1, ... up to the first missing key) must
 // cost at most twice one parse of the file, and rewriting a whole section at
-// most twice one single-key write.
+// most twice one single-key write. A read of a file that has not changed
+// costs one stat; right after a change, while the file's time stamps could
+// still repeat, a read compares the file's bytes instead (BM_LoadListYoung).
 #include "pelmor.h"
 #include "profile.h"
 #include "profile_internal.h"
@@ -107,6 +109,45 @@ void BM_LoadList(benchmark::State &state) {
     state.SkipWithError("list not loaded whole");
 }
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
+
+// One read of an unchanged file whose cached text is trusted.
+void BM_ReadSettled(benchmark::State &state) {
+  char buffer[128];
+  GetPrivateProfileString(kBigSection, "Prog50", "+", buffer, sizeof buffer,
+                          "pelmor.ini");
+  for (auto _ : state) {
+    GetPrivateProfileString(kBigSection, "Prog50", "+", buffer, sizeof buffer,
+                            "pelmor.ini");
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_ReadSettled)->Unit(benchmark::kMicrosecond);
+
+// The load loop right after the file was replaced by the same text (as after
+// a write of this process): the file is young, so every read compares bytes.
+void BM_LoadListYoung(benchmark::State &state) {
+  const std::string path = ProfileFilePath("pelmor.ini");
+  const std::string temp = path + ".bench";
+  char buffer[128];
+  int loaded = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(
+        path, temp, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(temp, path);
+    state.ResumeTiming();
+    for (loaded = 0; loaded <= kListLength; ++loaded) {
+      std::string key = "Prog" + std::to_string(loaded);
+      GetPrivateProfileString(kBigSection, key.c_str(), "+", buffer,
+                              sizeof buffer, "pelmor.ini");
+      if (buffer[0] == '+')
+        break;
+    }
+  }
+  if (loaded != kListLength)
+    state.SkipWithError("list not loaded whole");
+}
+BENCHMARK(BM_LoadListYoung)->Unit(benchmark::kMillisecond);
 
 void BM_WriteKey(benchmark::State &state) {
   int n = 0;
