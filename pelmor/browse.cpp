@@ -1,4 +1,5 @@
-// Browsing for a document or a program through the open-file dialog.
+// Browsing for a document through the open-file dialog, and for a program
+// through the program chooser.
 #include "pelmor.h"
 #include "winutil.h"
 
@@ -25,15 +26,18 @@ void BrowseDocument(HWND hWnd) {
 
 void BrowseProgram(HWND hWnd) {
   std::vector<char> szFile = FieldBuffer(hWnd, ID_PROGRAM);
-  // The dialog opens on the program the text starts (its first word when
-  // it carries arguments), not on the whole text.
+  // The chooser's "Other File…" opens on the program the text starts (its
+  // first word when it carries arguments), not on the whole text.
   std::vector<char> szPath(szFile.size(), '\0');
   UINT cch = GetProgramPath(szFile.data(), szPath.data(),
                             static_cast<UINT>(szPath.size()));
   if (cch > 0 && cch < szPath.size())
     szFile = szPath;
   SetCwdFromFile(szFile.data());
-  if (Get_In_File(hWnd, IDS_FILTER_PROGRAMS, "Select Program", szFile.data())) {
+  // The programs registered for the document's type come first.
+  std::vector<char> szDoc = FieldBuffer(hWnd, ID_DOCUMENT);
+  if (Get_Program(hWnd, IDS_FILTER_PROGRAMS, "Select Program", szDoc.data(),
+                  szFile.data())) {
     // The chosen program is shown, not added: no entry stands for it, and
     // Delete and To Top keep the state the old selection gave them.
     SetDlgItemText(hWnd, ID_PROGRAM, szFile.data());

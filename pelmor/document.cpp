@@ -72,15 +72,59 @@ std::vector<std::string> ListEntries(HWND hList) {
   return entries;
 }
 
-void ShowProgramList(HWND hWnd, const std::vector<std::string> &list, int sel) {
+static std::string FieldText(HWND hWnd, int id) {
+  int nLen = GetWindowTextLength(GetDlgItem(hWnd, id));
+  std::vector<char> szText(nLen + 1, '\0');
+  GetDlgItemText(hWnd, id, szText.data(), nLen + 1);
+  return szText.data();
+}
+
+BOOL bSuggested;
+
+// The desktop's programs for the current document. The document's type is
+// guessed once per document (the desktop's entries are indexed once per
+// process anyway), so showing the list again on activation costs nothing.
+static std::string szSuggestedFor;
+static bool bSuggestionsKnown;
+static std::vector<std::string> suggestions;
+
+const std::vector<std::string> &DocumentSuggestions(const char *szDoc) {
+  if (!bSuggestionsKnown || szSuggestedFor != szDoc) {
+    suggestions =
+        szDoc[0] ? GetDocumentPrograms(szDoc) : std::vector<std::string>{};
+    szSuggestedFor = szDoc;
+    bSuggestionsKnown = true;
+  }
+  return suggestions;
+}
+
+// Shows entries, the stored list's or the suggestions, with position sel
+// selected. Entries already shown the same way keep their icons; a change
+// between the two ways shows every entry afresh, so that each is drawn the
+// new way.
+static void ShowEntries(HWND hWnd, const std::vector<std::string> &list,
+                        int sel, BOOL suggested) {
   HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
-  if (ListEntries(hList) != list) {
+  if (bSuggested != suggested || ListEntries(hList) != list) {
     SendMessage(hList, LB_RESETCONTENT, 0, 0);
     for (const std::string &prog : list)
       SendMessage(hList, LB_ADDSTRING, 0,
                   reinterpret_cast<LPARAM>(prog.c_str()));
   }
+  bSuggested = suggested;
   SendMessage(hList, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+}
+
+void ShowProgramList(HWND hWnd, const std::vector<std::string> &list, int sel) {
+  if (list.empty()) {
+    const std::vector<std::string> &offered =
+        DocumentSuggestions(FieldText(hWnd, ID_DOCUMENT).c_str());
+    if (!offered.empty()) {
+      ShowEntries(hWnd, offered, 0, TRUE);
+      return;
+    }
+  }
+  ShowEntries(hWnd, list, sel, FALSE);
 }
 
 void ShowStoredList(HWND hWnd) {
@@ -88,6 +132,23 @@ void ShowStoredList(HWND hWnd) {
   std::vector<std::string> shown = ListEntries(hList);
   std::vector<std::string> stored = ReadProgramList();
   int cur = static_cast<int>(SendMessage(hList, LB_GETCURSEL, 0, 0));
+  // A browsed program stays in the program field while nothing is selected.
+  bool browsed =
+      cur < 0 && GetWindowTextLength(GetDlgItem(hWnd, ID_PROGRAM)) > 0;
+  if (stored.empty()) {
+    const std::vector<std::string> &offered =
+        DocumentSuggestions(FieldText(hWnd, ID_DOCUMENT).c_str());
+    if (!offered.empty()) {
+      if (bSuggested && shown == offered)
+        return;
+      int sel = browsed ? -1 : 0;
+      ShowEntries(hWnd, offered, sel, TRUE);
+      if (sel >= 0 || cur >= 0)
+        SelChange(hWnd);
+      SetButtons(hWnd);
+      return;
+    }
+  }
   int n = static_cast<int>(stored.size());
   int sel = -1;
   if (cur >= 0 && cur < static_cast<int>(shown.size())) {
@@ -98,30 +159,41 @@ void ShowStoredList(HWND hWnd) {
     for (int i = 0; i < n && sel < 0; i++)
       if (stored[i] == shown[cur] && occurrence-- == 0)
         sel = i;
+    // A suggestion's place says nothing about the stored list: its first
+    // entry is offered, as for a document just chosen.
     if (sel < 0)
-      sel = cur < n ? cur : n - 1;
-  } else if (n > 0 && GetWindowTextLength(GetDlgItem(hWnd, ID_PROGRAM)) == 0) {
+      sel = bSuggested ? (n > 0 ? 0 : -1) : (cur < n ? cur : n - 1);
+  } else if (n > 0 && !browsed) {
     sel = 0;
   }
-  if (stored == shown && sel == cur)
+  if (!bSuggested && stored == shown && sel == cur)
     return;
-  ShowProgramList(hWnd, stored, sel);
-  // A browsed program stays in the program field while nothing is selected.
+  ShowEntries(hWnd, stored, sel, FALSE);
   if (sel >= 0 || cur >= 0)
     SelChange(hWnd);
   SetButtons(hWnd);
 }
 
+// When no programs are stored for the extension, the list offers the
+// desktop's programs for the document, the desktop's default selected, so
+// that OK starts it. Nothing is stored until the user adds one.
 void SetDocument(HWND hWnd, const char *szDoc) {
+  bSuggestionsKnown = false;
   if (szDoc[0])
     ExtensionOf(szDoc, szExt);
   else
     szExt[0] = '\0';
   HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
   SendMessage(hList, LB_RESETCONTENT, 0, 0);
+  bSuggested = FALSE;
   LoadProgramList(hWnd);
-  if (static_cast<LONG>(SendMessage(hList, LB_GETCOUNT, 0, 0)) > 0)
+  if (static_cast<LONG>(SendMessage(hList, LB_GETCOUNT, 0, 0)) > 0) {
     SendMessage(hList, LB_SETCURSEL, 0, 0);
+  } else if (szDoc[0]) {
+    const std::vector<std::string> &offered = DocumentSuggestions(szDoc);
+    if (!offered.empty())
+      ShowEntries(hWnd, offered, 0, TRUE);
+  }
   SetDlgItemText(hWnd, ID_DOCUMENT, szDoc);
   SelChange(hWnd);
   SetButtons(hWnd);
@@ -140,7 +212,8 @@ void SelChange(HWND hWnd) {
 void SetButtons(HWND hWnd) {
   int iSel = static_cast<int>(
       SendDlgItemMessage(hWnd, ID_PROGRAM_LIST, LB_GETCURSEL, 0, 0));
-  EnableWindow(GetDlgItem(hWnd, ID_DELETE), iSel != -1);
+  // Delete has nothing to remove from a suggestion; To Top stores it first.
+  EnableWindow(GetDlgItem(hWnd, ID_DELETE), iSel != -1 && !bSuggested);
   EnableWindow(GetDlgItem(hWnd, ID_TO_TOP), iSel != -1);
   BOOL bLaunch = GetWindowTextLength(GetDlgItem(hWnd, ID_PROGRAM)) > 0 &&
                  GetWindowTextLength(GetDlgItem(hWnd, ID_DOCUMENT)) > 0;

@@ -5,6 +5,10 @@
 // An edit is applied to the list as stored, not to the window's copy, which
 // another window may have made stale (see the rules in profile.cpp); the
 // window then shows the stored result.
+//
+// While the list shows the desktop's suggestions (the stored list is empty),
+// Add and To Top store the program as the first entry, and Delete does
+// nothing: a suggestion is not stored.
 #include "pelmor.h"
 
 #include <cstdio>
@@ -64,7 +68,8 @@ static void Edit(HWND hWnd, LISTEDIT &edit, int fallback) {
   // window's list the same way, so the entries it leaves in place keep
   // their icons, and a new or moved entry gets its icon afresh.
   HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
-  if (edit.changed && ListEntries(hList) == edit.before) {
+  if (edit.changed && !bSuggested && ListEntries(hList) == edit.before &&
+      edit.kind != LISTEDIT_ADD_FIRST) {
     // Add and To Top: the entry as stored, at its new position.
     const char *szProg =
         edit.kind == LISTEDIT_DELETE ? "" : edit.result[edit.position].c_str();
@@ -94,23 +99,32 @@ static void Edit(HWND hWnd, LISTEDIT &edit, int fallback) {
   SetButtons(hWnd);
 }
 
+// Only a document with an extension (more than the dot) has a section; one
+// whose name the profile cannot hold (a ']' or a line break) has none.
+static bool HasSection() {
+  return strlen(szExt) >= 2 && !strpbrk(szExt, "]\r\n");
+}
+
+// A program text with a line break cannot be stored: refused like a program
+// already listed, so the list never holds what the file cannot.
+static bool Storable(const char *szProg) { return !strpbrk(szProg, "\r\n"); }
+
 void AddProgram(HWND hWnd) {
   HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
   int nLen = GetWindowTextLength(GetDlgItem(hWnd, ID_PROGRAM));
-  // Only a document with an extension (more than the dot) has a section; one
-  // whose name the profile cannot hold (a ']' or a line break) has none.
-  if (nLen > 0 && strlen(szExt) >= 2 && !strpbrk(szExt, "]\r\n")) {
+  if (nLen > 0 && HasSection()) {
     std::vector<char> szProg(nLen + 1);
     GetDlgItemText(hWnd, ID_PROGRAM, szProg.data(), nLen + 1);
-    // A program text with a line break cannot be stored: refused like a
-    // program already listed, so the list never holds what the file cannot.
-    // Refused too when the window shows an equal entry (letter case
-    // ignored): on this platform /usr/bin/vi is not /usr/bin/vim.
-    if (!strpbrk(szProg.data(), "\r\n") &&
-        SendMessage(hList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                    reinterpret_cast<LPARAM>(szProg.data())) == LB_ERR) {
+    // Refused when the window shows an equal entry of the stored list
+    // (letter case ignored): on this platform /usr/bin/vi is not
+    // /usr/bin/vim. Suggestions are no stored entries: the selected one is
+    // what Add stores.
+    if (Storable(szProg.data()) &&
+        (bSuggested ||
+         SendMessage(hList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(szProg.data())) == LB_ERR)) {
       LISTEDIT edit;
-      edit.kind = LISTEDIT_ADD;
+      edit.kind = bSuggested ? LISTEDIT_ADD_FIRST : LISTEDIT_ADD;
       edit.text = szProg.data();
       Edit(hWnd, edit, -1);
     }
@@ -125,7 +139,7 @@ void DeleteProgram(HWND hWnd) {
   int s = SelectedEntry(hList, &edit.text, &edit.occurrence);
   // The entry that follows the deleted one takes its place, else the new
   // last entry is selected.
-  if (s != -1)
+  if (s != -1 && !bSuggested)
     Edit(hWnd, edit, s);
   FocusList(hWnd);
 }
@@ -135,7 +149,14 @@ void MoveProgramToTop(HWND hWnd) {
   LISTEDIT edit;
   edit.kind = LISTEDIT_TO_TOP;
   int s = SelectedEntry(hList, &edit.text, &edit.occurrence);
-  if (s > 0)
+  if (bSuggested) {
+    // The selected suggestion, whichever it is, becomes the first entry.
+    if (s != -1 && HasSection() && Storable(edit.text.c_str())) {
+      edit.kind = LISTEDIT_ADD_FIRST;
+      Edit(hWnd, edit, 0);
+    }
+  } else if (s > 0) {
     Edit(hWnd, edit, s);
+  }
   FocusList(hWnd);
 }

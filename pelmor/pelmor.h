@@ -36,6 +36,9 @@
 
 extern char szProfileFile[11];
 extern char szExt[EXT_BUF];
+// TRUE while the list shows the desktop's programs for the document instead
+// of the stored list, which is empty: suggestions, none of them stored.
+extern BOOL bSuggested;
 
 // Association profile.
 std::vector<std::string> ReadProgramList();
@@ -43,7 +46,9 @@ void LoadProgramList(HWND hWnd);
 void WriteProfile(HWND hWnd);
 
 // One edit of the current extension's list, naming its entry by text.
-enum { LISTEDIT_ADD, LISTEDIT_DELETE, LISTEDIT_TO_TOP };
+// LISTEDIT_ADD_FIRST stores a program as the first entry: an equal entry
+// (letter case ignored) moves to the top, else the program is put there.
+enum { LISTEDIT_ADD, LISTEDIT_DELETE, LISTEDIT_TO_TOP, LISTEDIT_ADD_FIRST };
 struct LISTEDIT {
   int kind;
   std::string text;    // the entry as the window shows it, or the program
@@ -52,7 +57,8 @@ struct LISTEDIT {
   // Results:
   BOOL changed = FALSE; // the list was changed
   long position = -1;   // Add: the new or equal entry; Delete: where the
-                        // removed entry stood; To Top: 0; -1: not stored
+                        // removed entry stood; To Top, Add First: 0; -1: not
+                        // stored
   long from = -1;       // Delete, To Top: where the entry stood before
   std::vector<std::string> before; // the list as stored before the edit
   std::vector<std::string> result; // the list as stored afterwards
@@ -71,14 +77,18 @@ void SelChange(HWND hWnd);
 void SetButtons(HWND hWnd);
 // The texts of the list box's entries.
 std::vector<std::string> ListEntries(HWND hList);
-// Makes the program list show list with position sel selected (-1: none);
-// entries that are already shown keep their icons.
+// Makes the program list show the stored list with position sel selected
+// (-1: none); entries that are already shown keep their icons. An empty list
+// shows the desktop's suggestions instead, the first one selected unless sel
+// is -1.
 void ShowProgramList(HWND hWnd, const std::vector<std::string> &list, int sel);
+// The desktop's programs for the document, looked up once per document.
+const std::vector<std::string> &DocumentSuggestions(const char *szDoc);
 // Shows the stored list again. The selection stays on the same entry (by
 // text and occurrence) where it still exists; otherwise it goes to the entry
 // now at the old position, or the last one. Without a selection, none is
 // made while the program field holds a program (a browsed one), entry 0
-// otherwise.
+// otherwise. An empty stored list shows the suggestions, as SetDocument does.
 void ShowStoredList(HWND hWnd);
 LRESULT ProgramListNotify(HWND hWnd, UINT wCode, WPARAM wParam, LPARAM lParam);
 

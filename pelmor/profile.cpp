@@ -101,6 +101,9 @@ void WriteProfile(HWND hWnd) {
 // - To Top moves the stored entry of that text to the top. When it is no
 //   longer stored, nothing is written: a deletion made elsewhere is never
 //   undone by bringing the entry back.
+// - Add First (a suggestion chosen) puts the program at the top; an entry
+//   equal to it (letter case ignored), which another window may have added,
+//   moves there instead, so it is never doubled.
 // The other entries, whatever other windows did to them, stay as stored.
 // A window showing the same text twice names which one by its occurrence.
 
@@ -146,6 +149,21 @@ BOOL ApplyListEdit(std::vector<std::string> &list, LISTEDIT *edit) {
   edit->changed = FALSE;
   edit->position = -1;
   edit->from = -1;
+  if (edit->kind == LISTEDIT_ADD_FIRST) {
+    edit->position = 0;
+    for (size_t i = 0; i < list.size(); i++)
+      if (SameIgnoringCase(list[i], edit->text)) {
+        std::string moved = list[i];
+        list.erase(list.begin() + static_cast<long>(i));
+        list.insert(list.begin(), moved);
+        edit->from = static_cast<long>(i);
+        edit->changed = i > 0;
+        return TRUE;
+      }
+    list.insert(list.begin(), edit->text);
+    edit->changed = TRUE;
+    return TRUE;
+  }
   if (edit->kind == LISTEDIT_ADD) {
     for (size_t i = 0; i < list.size(); i++)
       if (SameIgnoringCase(list[i], edit->text)) {

@@ -2,6 +2,7 @@
 // as one argument in the document's folder, then closes or minimises.
 #include "argrecord.h"
 #include "launcher_window.h"
+#include "scratchdesktop.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -175,6 +176,35 @@ TEST_F(Launch, MinimizeToggles) {
       LauncherWindow::WidgetOf(GetDlgItem(w.hWnd, ID_MINIMIZE)));
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(IsDlgButtonChecked(w.hWnd, ID_MINIMIZE), 1u);
+}
+
+// An empty list offers the desktop's programs, the default selected: OK
+// starts it with the document exactly as it starts a listed program, also
+// for a document without an extension, and nothing is written.
+TEST_F(Launch, EmptyListStartsTheDesktopsDefaultAndWritesNothing) {
+  ScratchDesktop desktop;
+  desktop.AddEntry("org.example.Other.desktop", "Other", "text/plain;",
+                   "other");
+  const std::string entry = desktop.AddEntry(
+      "org.example.Recorder.desktop", "Recorder", "text/plain;", kRecorder);
+  desktop.SetMimeApps(
+      "[Default Applications]\ntext/plain=org.example.Recorder.desktop\n");
+  std::filesystem::remove_all(ConfigDir());
+  for (const char *name : {"plan v2.txt", "README"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(record_);
+    const std::string doc = desktop.Document(name, "plain words\n");
+    LauncherWindow w;
+    SetDocument(w.hWnd, doc.c_str());
+    ASSERT_EQ(w.Field(ID_PROGRAM), entry);
+    w.Command(IDOK);
+    Record r = ReadRecord(record_);
+    EXPECT_EQ(r.args, std::vector<std::string>{doc});
+    EXPECT_EQ(r.Field("cwd"), desktop.root() / "docs");
+    EXPECT_FALSE(IsWindow(w.hWnd)) << "the window closes after a launch";
+    EXPECT_FALSE(std::filesystem::exists(ConfigDir() + "/pelmor.ini"))
+        << "the profile was written";
+  }
 }
 
 } // namespace

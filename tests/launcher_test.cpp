@@ -1,6 +1,7 @@
 // Document selection and program list editing on real controls, with the
 // profile in the test's own configuration folder.
 #include "launcher_window.h"
+#include "scratchdesktop.h"
 #include "testenv.h"
 
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -549,6 +551,194 @@ TEST(Editing, ToTopOnAListLongerThan32767KeepsEveryEntry) {
   EXPECT_EQ(ReadWholeFile(ProfilePath()) == Section(expected), true);
   EXPECT_EQ(w.Entries() == expected, true);
   EXPECT_EQ(w.Selection(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Suggestions: an empty list offers the desktop's programs for the document.
+
+// Two programs for plain text; the user made Notes the default, although Pad
+// is registered first.
+class Suggestions : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pad = desktop.AddEntry("org.example.Pad.desktop", "Pad", "text/plain;",
+                           "pad");
+    notes = desktop.AddEntry("org.example.Notes.desktop", "Notes",
+                             "text/plain;", "notes");
+    desktop.SetMimeApps(
+        "[Default Applications]\ntext/plain=org.example.Notes.desktop\n");
+    txt = desktop.Document("plan.txt", "plain words\n");
+    bare = desktop.Document("plan", "plain words\n");
+    std::filesystem::remove_all(ConfigDir());
+  }
+
+  ScratchDesktop desktop;
+  std::string pad, notes, txt, bare;
+};
+
+TEST_F(Suggestions, RulesTable) {
+  const std::string ed = "/bin/ed";
+  const std::string kUnchanged = "<unchanged>";
+  struct Case {
+    const char *name;
+    std::vector<std::string> stored; // before the document is shown
+    const std::string *document;
+    int select;          // selected before the command; -2: as shown
+    const char *program; // a browsed program, or null
+    std::optional<std::vector<std::string>> meanwhile; // another window
+    int command;                                       // 0: none
+    std::vector<std::string> entries;
+    int selAfter;
+    bool suggested;
+    std::string file; // the [.txt] section afterwards, or kUnchanged
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"an empty list offers the default first, selected", {}, &txt, -2,
+       nullptr, {}, 0, {notes, pad}, 0, true, kUnchanged},
+      {"a stored list offers nothing else", {ed}, &txt, -2, nullptr, {}, 0,
+       {ed}, 0, false, kUnchanged},
+      {"a document without an extension gets suggestions", {}, &bare, -2,
+       nullptr, {}, 0, {notes, pad}, 0, true, kUnchanged},
+      {"looking at another suggestion writes nothing", {}, &txt, 1, nullptr,
+       {}, 0, {notes, pad}, 1, true, kUnchanged},
+      {"add stores the default as the first entry", {}, &txt, -2, nullptr, {},
+       ID_ADD, {notes}, 0, false, Section({notes})},
+      {"add stores the selected suggestion", {}, &txt, 1, nullptr, {}, ID_ADD,
+       {pad}, 0, false, Section({pad})},
+      {"to top stores the selected suggestion", {}, &txt, 1, nullptr, {},
+       ID_TO_TOP, {pad}, 0, false, Section({pad})},
+      {"to top stores the default too", {}, &txt, 0, nullptr, {}, ID_TO_TOP,
+       {notes}, 0, false, Section({notes})},
+      {"delete does nothing on a suggestion", {}, &txt, 1, nullptr, {},
+       ID_DELETE, {notes, pad}, 1, true, kUnchanged},
+      {"add stays refused without an extension", {}, &bare, -2, nullptr, {},
+       ID_ADD, {notes, pad}, 0, true, kUnchanged},
+      {"to top stays refused without an extension", {}, &bare, 1, nullptr, {},
+       ID_TO_TOP, {notes, pad}, 1, true, kUnchanged},
+      {"add of a browsed program beside suggestions", {}, &txt, -1, "/bin/ed",
+       {}, ID_ADD, {ed}, 0, false, Section({ed})},
+      {"add puts the suggestion before what another window stored", {}, &txt,
+       1, nullptr, std::vector<std::string>{ed}, ID_ADD, {pad, ed}, 0, false,
+       Section({pad, ed})},
+      {"add of a suggestion another window stored moves it first", {}, &txt,
+       0, nullptr, std::vector<std::string>{ed, notes}, ID_ADD, {notes, ed}, 0,
+       false, Section({notes, ed})},
+      {"deleting the only stored entry offers the suggestions", {ed}, &txt, 0,
+       nullptr, {}, ID_DELETE, {notes, pad}, 0, true, ""},
+      {"to top of a stored entry is as before", {ed, pad}, &txt, 1, nullptr,
+       {}, ID_TO_TOP, {pad, ed}, 0, false, Section({pad, ed})},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ConfigDir());
+    if (!c.stored.empty())
+      WriteProfileFile(Section(c.stored));
+    const std::string before = ReadWholeFile(ProfilePath());
+    LauncherWindow w;
+    SetDocument(w.hWnd, c.document->c_str());
+    if (c.select != -2) {
+      SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
+      SelChange(w.hWnd);
+    }
+    if (c.program)
+      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program);
+    SetButtons(w.hWnd);
+    if (c.meanwhile)
+      WriteProfileFile(Section(*c.meanwhile));
+    if (c.command)
+      w.Command(c.command);
+    EXPECT_EQ(w.Entries(), c.entries);
+    EXPECT_EQ(w.Selection(), c.selAfter);
+    EXPECT_EQ(bool(bSuggested), c.suggested);
+    EXPECT_EQ(w.Field(ID_PROGRAM), c.selAfter >= 0 ? c.entries[c.selAfter]
+                                   : c.program     ? c.program
+                                                   : "");
+    // OK starts what is selected; Delete has nothing to remove from a
+    // suggestion.
+    EXPECT_TRUE(w.Enabled(IDOK));
+    EXPECT_EQ(w.Enabled(ID_DELETE), !c.suggested && c.selAfter >= 0);
+    EXPECT_EQ(w.Enabled(ID_TO_TOP), c.selAfter >= 0);
+    if (c.file == kUnchanged)
+      EXPECT_EQ(ReadWholeFile(ProfilePath()), before);
+    else
+      EXPECT_EQ(ReadWholeFile(ProfilePath()), c.file);
+    if (c.meanwhile == std::nullopt && c.stored.empty() && c.file == kUnchanged)
+      EXPECT_FALSE(std::filesystem::exists(ProfilePath()))
+          << "the profile was written";
+  }
+}
+
+// Showing the list again on activation: the suggestions stay as they are
+// while nothing is stored, give way to a list another window stored, and
+// come back when another window emptied the list.
+TEST_F(Suggestions, ShowStoredListTable) {
+  const std::string ed = "/bin/ed";
+  struct Case {
+    const char *name;
+    std::vector<std::string> before; // stored when the document was shown
+    int select;                      // -2: as shown
+    const char *program;             // a browsed program, or null
+    std::vector<std::string> stored; // what another window left
+    std::vector<std::string> entries;
+    int selAfter;
+    bool suggested;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nothing stored: the suggestion stays selected", {}, 1, nullptr, {},
+       {notes, pad}, 1, true},
+      {"a list stored elsewhere replaces the suggestions", {}, -2, nullptr,
+       {ed}, {ed}, 0, false},
+      {"the selected suggestion stored elsewhere stays selected", {}, 1,
+       nullptr, {ed, pad}, {ed, pad}, 1, false},
+      {"a browsed program stays beside a stored list", {}, -1, "/bin/vi",
+       {ed}, {ed}, -1, false},
+      {"a list emptied elsewhere gives way to the suggestions", {ed}, -2,
+       nullptr, {}, {notes, pad}, 0, true},
+      {"a browsed program stays when the suggestions come back", {ed}, -1,
+       "/bin/vi", {}, {notes, pad}, -1, true},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ConfigDir());
+    if (!c.before.empty())
+      WriteProfileFile(Section(c.before));
+    LauncherWindow w;
+    SetDocument(w.hWnd, txt.c_str());
+    if (c.select != -2) {
+      SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
+      SelChange(w.hWnd);
+    }
+    if (c.program)
+      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program);
+    std::filesystem::remove_all(ConfigDir());
+    if (!c.stored.empty())
+      WriteProfileFile(Section(c.stored));
+    ShowStoredList(w.hWnd);
+    EXPECT_EQ(w.Entries(), c.entries);
+    EXPECT_EQ(w.Selection(), c.selAfter);
+    EXPECT_EQ(bool(bSuggested), c.suggested);
+    EXPECT_EQ(w.Field(ID_PROGRAM),
+              c.selAfter >= 0 ? c.entries[c.selAfter] : c.program);
+    EXPECT_EQ(w.Enabled(ID_DELETE), !c.suggested && c.selAfter >= 0);
+  }
+}
+
+// A document in a folder without programs for its type: the list is empty,
+// as before there were suggestions.
+TEST_F(Suggestions, NoneForATypeWithoutProgramsOrWithoutADocument) {
+  const std::string pdf =
+      desktop.Document("paper.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+  for (const std::string &doc : {pdf, std::string()}) {
+    LauncherWindow w;
+    SetDocument(w.hWnd, doc.c_str());
+    EXPECT_EQ(w.Entries(), std::vector<std::string>{}) << doc;
+    EXPECT_FALSE(bSuggested) << doc;
+    EXPECT_FALSE(w.Enabled(IDOK)) << doc;
+  }
 }
 
 } // namespace

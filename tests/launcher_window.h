@@ -3,6 +3,7 @@
 // to the launcher functions as the main window does.
 #pragma once
 
+#include "emptydesktop.h"
 #include "pelmor.h"
 
 #include <QApplication>

@@ -5,9 +5,11 @@
 #include "pelmor.h"
 #include "winclass.h"
 
+#include "emptydesktop.h"
 #include "extracticon_internal.h"
 #include "gdiobj.h"
 #include "iconobj.h"
+#include "scratchdesktop.h"
 #include "spy.h"
 #include "testenv.h"
 
@@ -24,6 +26,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -43,22 +46,46 @@ namespace fs = std::filesystem;
 
 // What WinMain sets up before it constructs the window, once per process:
 // the class can be registered only once, and a failed registration ends the
-// process.
+// process. WinMain's end undoes it when the test program ends.
+bool started = false;
+HINSTANCE hBwcc = nullptr;
+
 void StartUp() {
-  static bool done = false;
-  if (done)
+  if (started)
     return;
-  done = true;
+  started = true;
   static int instance;
   Main::hInstance = reinterpret_cast<HINSTANCE>(&instance);
   Main::nCmdShow = SW_SHOWNORMAL;
   // Numbers in profile files are written in the C notation, as the
   // program's entry point arranges.
   std::setlocale(LC_NUMERIC, "C");
-  LoadLibrary("BWCC.DLL");
+  hBwcc = LoadLibrary("BWCC.DLL");
   hbrBack = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
   MainWindow::Register();
 }
+
+// What WinMain does after its loop, once every window is gone and while Qt
+// still runs: the class goes with its icon, the brush and the library too.
+class WinMainEnd : public ::testing::Environment {
+public:
+  void TearDown() override {
+    if (!started)
+      return;
+    started = false;
+    if (hBwcc)
+      FreeLibrary(hBwcc);
+    hBwcc = nullptr;
+    DeleteObject(hbrBack);
+    hbrBack = nullptr;
+    WNDCLASS wc;
+    if (GetClassInfo(Main::hInstance, MainWindow::szClassName, &wc) &&
+        UnregisterClass(MainWindow::szClassName, Main::hInstance))
+      DestroyIcon(wc.hIcon);
+  }
+};
+::testing::Environment *const kWinMainEnd =
+    ::testing::AddGlobalTestEnvironment(new WinMainEnd);
 
 QWidget *W(HWND hwnd) { return spy::WidgetOf(hwnd); }
 
@@ -1103,27 +1130,42 @@ TEST_F(MainWnd, ActivationShowsTheStoredList) {
   EXPECT_EQ(GetFocus(), list) << "focus on " << FocusName();
 }
 
-// The program browse opens on the program the text starts, not on the whole
-// text with its arguments.
+// g opens the program chooser; its "Other File…" opens on the program the
+// text starts, not on the whole text with its arguments. Leaving both
+// changes nothing.
 TEST_F(MainWnd, BrowseProgramOpensOnTheProgramOfATextWithArguments) {
   std::string tool = docs / "tool.sh";
   WriteWholeFile(tool, "#!/bin/sh\n");
   fs::permissions(tool, fs::perms::owner_all);
   Open(MakeDocument({tool + " --flag value"}));
-  std::string directory, selected;
+  std::string chooser, fileDialog, directory, selected;
   OnModal onModal([&](QWidget *dlg) {
-    if (auto *fd = qobject_cast<QFileDialog *>(dlg)) {
-      directory = fd->directory().absolutePath().toStdString();
-      QStringList files = fd->selectedFiles();
-      selected = files.isEmpty() ? "" : files.first().toStdString();
-      fd->reject();
-    }
+    chooser = dlg->windowTitle().toStdString();
+    QTimer::singleShot(0, [&] {
+      if (auto *fd =
+              qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+        fileDialog = fd->windowTitle().toStdString();
+        directory = fd->directory().absolutePath().toStdString();
+        QStringList files = fd->selectedFiles();
+        selected = files.isEmpty() ? "" : files.first().toStdString();
+        fd->reject();
+      }
+    });
+    if (auto *other = dlg->findChild<QPushButton *>("otherFile"))
+      other->click();
+    if (auto *d = qobject_cast<QDialog *>(dlg))
+      d->reject();
   });
-  SendCommand(main, ID_BROWSE_PROGRAM, 0, nullptr);
+  QTest::keyClick(ListWidget(), 'g');
+  Pump(main);
   EXPECT_TRUE(onModal.seen());
+  EXPECT_FALSE(onModal.forced());
+  EXPECT_EQ(chooser, "Select Program");
+  EXPECT_EQ(fileDialog, "Select Program");
   EXPECT_EQ(directory, docs.path());
   EXPECT_EQ(selected, tool);
   EXPECT_EQ(Field(ID_PROGRAM), tool + " --flag value");
+  EXPECT_EQ(Selection(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -1293,6 +1335,151 @@ TEST_F(MainWndDrawing, ClosingWithEntriesReleasesTheirIconsOnce) {
   SendMessage(main, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(main));
   Close();
+}
+
+// An entry shows the name the desktop gives its program: a desktop entry's
+// Name, not its file name; a program with arguments as its file name and
+// its arguments.
+TEST_F(MainWndDrawing, EntriesShowProgramNamesNotFileNames) {
+  auto entry = [&](const std::string &path, const std::string &name) {
+    fs::create_directories(fs::path(path).parent_path());
+    WriteWholeFile(path, "[Desktop Entry]\nType=Application\nName=" + name +
+                             "\nExec=true %f\n");
+    return path;
+  };
+  std::string tool = docs / "tool.sh";
+  std::string otherTool = docs / "x/tool.sh";
+  fs::create_directories(docs / "x");
+  for (const std::string &t : {tool, otherTool}) {
+    WriteWholeFile(t, "#!/bin/sh\n");
+    fs::permissions(t, fs::perms::owner_all);
+  }
+  enum { kFirst, kNotesA, kNotesB, kOther, kToolArgs, kOtherToolArgs, kTool };
+  Open(
+      MakeDocument({"/selected/first", entry(docs / "a/first.desktop", "Notes"),
+                    entry(docs / "b/second.desktop", "Notes"),
+                    entry(docs / "c/first.desktop", "Other"), tool + " --flag",
+                    otherTool + " --flag", tool},
+                   "a.dat"));
+  QListWidget *w = ListWidget();
+  // The text of a row, right of its icon, as drawn.
+  auto text = [&](int row) {
+    w->scrollToItem(w->item(row));
+    QImage shown = w->viewport()->grab().toImage();
+    QRect r = w->visualItemRect(w->item(row));
+    return shown.copy(48, r.top(), shown.width() - 48, r.height());
+  };
+  EXPECT_TRUE(text(kNotesA) == text(kNotesB))
+      << "entries of one Name in different files look different";
+  EXPECT_FALSE(text(kNotesA) == text(kOther))
+      << "entries of one file name but different Names look alike";
+  EXPECT_TRUE(text(kToolArgs) == text(kOtherToolArgs))
+      << "one program name and arguments in different folders look different";
+  EXPECT_FALSE(text(kToolArgs) == text(kTool)) << "the arguments are not shown";
+}
+
+// The console icon is drawn exactly for the programs that start in a
+// terminal (ExtractIcon's 1), the plain window for windowing programs
+// without an icon of their own (0).
+TEST_F(MainWndDrawing, ConsoleIconExactlyForProgramsThatStartInATerminal) {
+  auto entry = [&](const std::string &name, const std::string &more) {
+    std::string path = docs / name;
+    WriteWholeFile(path, "[Desktop Entry]\nType=Application\nName=E\n"
+                         "Exec=true %f\n" +
+                             more);
+    return path;
+  };
+  std::string script = docs / "tool.sh";
+  WriteWholeFile(script, "#!/bin/sh\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const std::string self = fs::read_symlink("/proc/self/exe");
+  const struct {
+    const char *what;
+    std::string program;
+    const char *icon;
+  } cases[] = {
+      {"a script", script, "xdos"},
+      {"a script with arguments", script + " --flag", "xdos"},
+      {"a console executable", argrecorder_PATH, "xdos"},
+      {"a console executable along PATH", "sh -c true", "xdos"},
+      {"a windowing executable no entry starts", self, "xwin"},
+      {"an entry that runs in a terminal",
+       entry("t.desktop", "Terminal=true\n"), "xdos"},
+      {"an entry for a window", entry("w.desktop", "Terminal=false\n"), "xwin"},
+      {"a missing program", docs / "gone", "xnotfnd"},
+  };
+  std::vector<std::string> programs;
+  for (const auto &c : cases)
+    programs.push_back(c.program);
+  Open(MakeDocument(programs, "a.dat"));
+  PaintAll();
+  std::vector<LRESULT> data = ItemData();
+  ASSERT_EQ(data.size(), std::size(cases));
+  for (size_t i = 0; i < data.size(); i++) {
+    const auto &c = cases[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(PictureOf(data[i]) == Resource(c.icon))
+        << "not drawn with " << c.icon;
+    std::vector<char> path(MAX_PATH_BUF);
+    if (GetProgramPath(c.program.c_str(), path.data(),
+                       static_cast<UINT>(path.size())) == 0)
+      continue;
+    HICON extracted = ExtractIcon(Main::hInstance, path.data(), 0);
+    EXPECT_EQ(extracted == reinterpret_cast<HICON>(1),
+              std::string(c.icon) == "xdos");
+    if (extracted != reinterpret_cast<HICON>(1))
+      DestroyIcon(extracted);
+  }
+}
+
+// The desktop's suggestions for an empty list are drawn greyed, with a line
+// that says what they are; the user's entries are drawn in the text colour.
+TEST_F(MainWndDrawing, SuggestionsAreGreyedUnlikeTheUsersEntries) {
+  ScratchDesktop desktop;
+  std::string pad =
+      desktop.AddEntry("org.example.Pad.desktop", "Pad", "text/plain;", "pad");
+  std::string notes = desktop.AddEntry("org.example.Notes.desktop", "Notes",
+                                       "text/plain;", "notes");
+  desktop.SetMimeApps(
+      "[Default Applications]\ntext/plain=org.example.Notes.desktop\n");
+  std::string doc = desktop.Document("plan.txt", "plain words\n");
+  const QColor back = ColorOf(GetSysColor(COLOR_WINDOW));
+  const QColor fore = ColorOf(GetSysColor(COLOR_WINDOWTEXT));
+  auto distance = [](const QColor &a, const QColor &b) {
+    return std::max({std::abs(a.red() - b.red()),
+                     std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+  };
+  const int full = distance(fore, back);
+  ASSERT_GT(full, 100) << "the palette's text does not stand out";
+  // How far the darkest text of a row, right of its icon, is from the
+  // background, in the rows' lines from top..bottom.
+  auto strongest = [&](int row, int top, int bottom) {
+    QListWidget *w = ListWidget();
+    w->scrollToItem(w->item(row));
+    QImage shown = w->viewport()->grab().toImage();
+    QRect r = w->visualItemRect(w->item(row));
+    int most = 0;
+    for (int y = r.top() + top; y < r.top() + bottom; y++)
+      for (int x = 48; x < shown.width() - 4; x++)
+        most = std::max(most, distance(shown.pixelColor(x, y), back));
+    return most;
+  };
+
+  std::filesystem::remove_all(ConfigDir());
+  Open(doc);
+  ASSERT_EQ(Entries(), (std::vector<std::string>{notes, pad}));
+  ASSERT_TRUE(bSuggested);
+  EXPECT_LE(strongest(1, 0, 40), full * 6 / 10) << "the suggestion is not grey";
+  EXPECT_GT(strongest(1, 1, 19), full / 4) << "no name above";
+  EXPECT_GT(strongest(1, 21, 39), full / 4) << "no line below";
+  EXPECT_FALSE(fs::exists(ConfigDir() + "/pelmor.ini"));
+
+  WriteProfileFile("[.txt]\nProg0=" + notes + "\nProg1=" + pad + "\n");
+  Open(doc);
+  ASSERT_FALSE(bSuggested);
+  EXPECT_GT(strongest(1, 0, 40), full * 8 / 10)
+      << "the user's entry is drawn greyed";
 }
 
 } // namespace

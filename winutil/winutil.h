@@ -55,6 +55,21 @@ int WritePrivateProfileDbl(LPCSTR szSection, LPCSTR szEntry, double Val,
 int Get_In_File(HWND hWnd, UINT Filter, LPCSTR Caption, LPSTR FName);
 
 // ---------------------------------------------------------------------------
+// The program chooser (getprogram.cpp)
+// ---------------------------------------------------------------------------
+
+// Lets the user pick one of the desktop's programs, those registered for
+// Document's type first (Document may be empty), or any file through
+// "Other File…", whose file types come from the string resource Filter as
+// for Get_In_File. FName holds the current program's path on entry (where
+// "Other File…" starts) and, after a pick, the desktop entry's full path or
+// the chosen file's (FName must hold MAX_PATH_BUF bytes). Returns 1 after a
+// pick, 0 on Escape or Cancel or when the string does not exist (then no
+// dialog is shown); FName is then unchanged.
+int Get_Program(HWND hWnd, UINT Filter, LPCSTR Caption, LPCSTR Document,
+                LPSTR FName);
+
+// ---------------------------------------------------------------------------
 // Dialogs (okdlg.cpp)
 // ---------------------------------------------------------------------------
 
