@@ -103,8 +103,8 @@ void MainWindow::DrawItem(const DRAWITEMSTRUCT *ds) {
   // A suggestion of the desktop, not an entry of the user's list: its name
   // greyed above a line that says so, the two lines centred on the entry.
   // The selected one keeps its name readable on the highlight.
-  const char *szNote = ds->itemID == 0 ? "Suggested: the desktop's default"
-                                       : "Suggested by the desktop";
+  const char *szNote =
+      ds->itemID == 0 ? "Suggested: the default" : "Suggested by the desktop";
   SetTextColor(ds->hDC, (ds->itemState & ODS_SELECTED)
                             ? ColText
                             : Halfway(ColText, ColBack));

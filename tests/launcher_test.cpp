@@ -364,6 +364,15 @@ TEST(ListEdit, RulesTable) {
       {"add to an empty list", {}, LISTEDIT_ADD, "a1", 0, {"a1"}, TRUE, 0},
       {"an entry cut when loaded names its whole stored value", {"a", whole},
        LISTEDIT_TO_TOP, cut, 0, {whole, "a"}, TRUE, 0},
+      {"add first to an empty list", {}, LISTEDIT_ADD_FIRST, "a1", 0, {"a1"},
+       TRUE, 0},
+      {"add first goes before what is stored", {"a1", "a2"},
+       LISTEDIT_ADD_FIRST, "s", 0, {"s", "a1", "a2"}, TRUE, 0},
+      {"add first of a stored entry moves it, case ignored",
+       {"a1", "/Usr/Bin/VI"}, LISTEDIT_ADD_FIRST, "/usr/bin/vi", 0,
+       {"/Usr/Bin/VI", "a1"}, TRUE, 0},
+      {"add first of the first entry changes nothing", {"a1", "a2"},
+       LISTEDIT_ADD_FIRST, "A1", 0, {"a1", "a2"}, FALSE, 0},
   };
   // clang-format on
   std::setlocale(LC_CTYPE, "C.UTF-8");

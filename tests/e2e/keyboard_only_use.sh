@@ -1,7 +1,8 @@
 #!/bin/sh
-# Pelmor used from start to launch with the keyboard alone: a document on the command line,
-# G to browse for a program, A to add it, P and T on entries, Return to
-# launch it. The profile and what the started program received are checked.
+# Pelmor used from start to launch with the keyboard alone: a document on the
+# command line, G to choose a program in the chooser by typing part of its
+# name, A to add it, P and T on entries, Return to launch it. The profile and
+# what the started program received are checked.
 . "$(dirname "$0")/common.sh"
 start_x
 DOCS="$WORK/my docs"
@@ -15,20 +16,38 @@ export PELMOR_ARGRECORDER_OUT="$WORK/record"
 printf '#!/bin/sh\n[ "$1" = -e ] && shift\nexec "$@"\n' >"$WORK/terminal"
 chmod +x "$WORK/terminal"
 export TERMINAL="$WORK/terminal"
+# The desktop offers the recorder as an application of its own.
+export XDG_DATA_HOME="$WORK/data"
+mkdir -p "$XDG_DATA_HOME/applications"
+ENTRY="$XDG_DATA_HOME/applications/org.example.Recorder.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Argument Recorder\nExec=%s %%f\n' \
+  "$ARGRECORDER" >"$ENTRY"
+
+# Waits until Pelmor's window has the keyboard again after a dialog closed:
+# a key typed before that may be lost.
+wait_active() {
+  for _ in $(seq 1 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WINDOW" ] && return 0
+    xdotool windowfocus "$WINDOW" 2>/dev/null || true
+    sleep 0.1
+  done
+  fail "Pelmor's window did not get the keyboard back"
+}
 
 start_pelmor "$DOC"
 keys g
 DIALOG=$(xdotool search --sync --onlyvisible --name '^Select Program$' | head -n1)
 [ -n "$DIALOG" ] || fail "no Select Program dialog"
 xdotool windowfocus --sync "$DIALOG"
-xdotool type --delay 20 "$ARGRECORDER"
+# The filter field has the focus: part of the name finds the program.
+xdotool type --delay 50 "argument rec"
 keys Return
 wait_gone '^Select Program$'
-xdotool windowfocus --sync "$WINDOW"
-# Add appends the browsed program and selects it; To Top moves it first;
+wait_active
+# Add appends the chosen program and selects it; To Top moves it first;
 # Down and Delete remove the entry that followed it.
 keys a p Down t
-expected=$(printf '[.txt]\nProg0=%s\nProg1=/usr/bin/second-gone' "$ARGRECORDER")
+expected=$(printf '[.txt]\nProg0=%s\nProg1=/usr/bin/second-gone' "$ENTRY")
 [ "$(cat "$PROFILE")" = "$expected" ] || fail "profile: $(cat "$PROFILE")"
 keys Up Return
 code=$(wait_exit)
