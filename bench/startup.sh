@@ -1,19 +1,31 @@
 #!/bin/sh
-# Start-to-window time and peak memory of pelmor, against an empty Qt window.
-#   sh bench/startup.sh [BUILD_DIR] [RUNS]
-# BUILD_DIR defaults to ./build at the repo root, RUNS to 10. Runs both
-# programs alternately under a private Xvfb (no window manager), each once
-# more first to warm the caches, and prints mean and median time to the first
-# mapped window and peak resident memory. Needs the test packages
-# (sh tools/deps.sh test).
+# Start-to-window time and peak memory of pelmor, against minimal Qt windows.
+#   sh bench/startup.sh [BUILD_DIR] [RUNS] [MODE]
+# BUILD_DIR defaults to ./build at the repo root, RUNS to 10, MODE to "all".
+# Runs the programs in turn under a private Xvfb (no window manager), each
+# once more first to warm the caches, and prints mean and median time to the
+# first mapped window and peak resident memory.
+#   all          pelmor with a list of 100 programs against an empty window
+#                and a window with a line of text; pelmor on a document
+#                whose list is empty (the desktop's suggestions shown)
+#                against a window laid out in font units, with a line of text
+#   suggestions  only the last pair, interleaved
+# The suggestions come from a desktop entry made here, registered for the
+# document's type and made its default, beside the machine's own entries.
+# Needs the test packages (sh tools/deps.sh test) and update-desktop-database.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 [ -d "$build" ] || { echo "startup.sh: no build folder $build" >&2; exit 1; }
 build=$(cd "$build" && pwd)
 runs=${2:-10}
+mode=${3:-all}
 case $runs in
-'' | *[!0-9]* | 0) echo "usage: $0 [BUILD_DIR] [RUNS]" >&2; exit 2 ;;
+'' | *[!0-9]* | 0) echo "usage: $0 [BUILD_DIR] [RUNS] [all|suggestions]" >&2; exit 2 ;;
+esac
+case $mode in
+all | suggestions) ;;
+*) echo "usage: $0 [BUILD_DIR] [RUNS] [all|suggestions]" >&2; exit 2 ;;
 esac
 pelmor=$build/pelmor/pelmor
 minimal=$build/bench/startup/minimal_window
@@ -22,6 +34,8 @@ for f in "$pelmor" "$minimal" "$mapwait"; do
   [ -x "$f" ] || { echo "startup.sh: missing $f (build it first)" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null || { echo "startup.sh: no Xvfb (sh tools/deps.sh test)" >&2; exit 1; }
+command -v update-desktop-database >/dev/null ||
+  { echo "startup.sh: no update-desktop-database (desktop-file-utils)" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 xvfb=""
@@ -51,6 +65,17 @@ mkdir -p "$XDG_CONFIG_HOME/pelmor" "$tmp/docs"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 doc=$tmp/docs/letter.txt
 echo "Dear reader," >"$doc"
+# A document of a type no list is stored for: the desktop's programs for it
+# are shown. The desktop's default for it is an entry of its own.
+draft=$tmp/docs/draft.md
+echo "# A draft" >"$draft"
+export XDG_DATA_HOME="$tmp/data"
+mkdir -p "$XDG_DATA_HOME/applications"
+printf '[Desktop Entry]\nType=Application\nName=Notes\nExec=true %%f\nMimeType=text/markdown;text/plain;\n' \
+  >"$XDG_DATA_HOME/applications/org.example.Notes.desktop"
+update-desktop-database "$XDG_DATA_HOME/applications"
+printf '[Default Applications]\ntext/markdown=org.example.Notes.desktop\ntext/plain=org.example.Notes.desktop\n' \
+  >"$XDG_CONFIG_HOME/mimeapps.list"
 
 # 100 remembered programs for .txt: every third one exists.
 ini=$tmp/pelmor.ini
@@ -78,15 +103,22 @@ run() {
 }
 
 run warmup "$pelmor" "$doc"
+run warmup "$pelmor" "$draft"
 run warmup "$minimal"
-: >"$tmp/pelmor"; : >"$tmp/minimal"; : >"$tmp/text"
+run warmup "$minimal" --units
+: >"$tmp/pelmor"; : >"$tmp/minimal"; : >"$tmp/text"; : >"$tmp/empty"; : >"$tmp/units"
 i=0
 # Alternate which goes first, so neither always follows the other.
 while [ $i -lt "$runs" ]; do
-  [ $((i % 2)) -eq 1 ] && run minimal "$minimal"
-  run pelmor "$pelmor" "$doc"
-  [ $((i % 2)) -eq 0 ] && run minimal "$minimal"
-  run text "$minimal" --text
+  if [ "$mode" = all ]; then
+    [ $((i % 2)) -eq 1 ] && run minimal "$minimal"
+    run pelmor "$pelmor" "$doc"
+    [ $((i % 2)) -eq 0 ] && run minimal "$minimal"
+    run text "$minimal" --text
+  fi
+  [ $((i % 2)) -eq 1 ] && run units "$minimal" --units
+  run empty "$pelmor" "$draft"
+  [ $((i % 2)) -eq 0 ] && run units "$minimal" --units
   i=$((i + 1))
 done
 
@@ -97,21 +129,31 @@ stats() {
     END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
           printf "%.3f %.3f\n", s / NR, m }'
 }
-# The four "mean median" pairs become $1..$8.
-# shellcheck disable=SC2046
-set -- $(stats "$tmp/pelmor" map_ms) $(stats "$tmp/minimal" map_ms) \
-  $(stats "$tmp/pelmor" maxrss_kib) $(stats "$tmp/minimal" maxrss_kib)
 echo "Start to first window, $runs runs each (display $DISPLAY, Xvfb, no window manager)"
-printf '  %-8s mean %8.1f ms   median %8.1f ms\n' pelmor "$1" "$2" minimal "$3" "$4"
-awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {
-  printf "  ratio pelmor/minimal: mean %.2f, median %.2f\n", a / c, b / d }'
-# The same against a minimal window that shows a line of text.
+if [ "$mode" = all ]; then
+  # The four "mean median" pairs become $1..$8.
+  # shellcheck disable=SC2046
+  set -- $(stats "$tmp/pelmor" map_ms) $(stats "$tmp/minimal" map_ms) \
+    $(stats "$tmp/pelmor" maxrss_kib) $(stats "$tmp/minimal" maxrss_kib)
+  printf '  %-8s mean %8.1f ms   median %8.1f ms\n' pelmor "$1" "$2" minimal "$3" "$4"
+  awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {
+    printf "  ratio pelmor/minimal: mean %.2f, median %.2f\n", a / c, b / d }'
+  # The same against a minimal window that shows a line of text.
+  # shellcheck disable=SC2046
+  set -- "$@" $(stats "$tmp/text" map_ms)
+  printf '  %-8s mean %8.1f ms   median %8.1f ms\n' "text" "$9" "${10}"
+  awk -v a="$1" -v b="$2" -v c="$9" -v d="${10}" 'BEGIN {
+    printf "  ratio pelmor/minimal with text: mean %.2f, median %.2f\n", a / c, b / d }'
+  echo "Peak resident memory (median)"
+  awk -v p="$6" -v m="$8" 'BEGIN {
+    printf "  pelmor   %8.1f MiB\n  minimal  %8.1f MiB\n  difference %+.1f MiB\n",
+      p / 1024, m / 1024, (p - m) / 1024 }'
+fi
+# An empty list, the desktop's suggestions shown, against a window laid out
+# in font units (target: within 1.1 times).
 # shellcheck disable=SC2046
-set -- "$@" $(stats "$tmp/text" map_ms)
-printf '  %-8s mean %8.1f ms   median %8.1f ms\n' "text" "$9" "${10}"
-awk -v a="$1" -v b="$2" -v c="$9" -v d="${10}" 'BEGIN {
-  printf "  ratio pelmor/minimal with text: mean %.2f, median %.2f\n", a / c, b / d }'
-echo "Peak resident memory (median)"
-awk -v p="$6" -v m="$8" 'BEGIN {
-  printf "  pelmor   %8.1f MiB\n  minimal  %8.1f MiB\n  difference %+.1f MiB\n",
-    p / 1024, m / 1024, (p - m) / 1024 }'
+set -- $(stats "$tmp/empty" map_ms) $(stats "$tmp/units" map_ms)
+echo "Empty list with suggestions, interleaved with a window in font units"
+printf '  %-8s mean %8.1f ms   median %8.1f ms\n' pelmor "$1" "$2" units "$3" "$4"
+awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {
+  printf "  ratio pelmor/units: mean %.2f, median %.2f (target 1.10)\n", a / c, b / d }'

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 char MainWindow::szClassName[14] = "Pelmor";
 char MainWindow::szWindowCaption[7] = "Pelmor";
@@ -28,6 +29,17 @@ void MainWindow::Register() {
             szClassName);
     exit(EXIT_FAILURE);
   }
+}
+
+// Writes one value of the diagnostic file unless it holds that value
+// already; FALSE when the write failed.
+static BOOL RecordDebugValue(const char *szKey, const char *szValue) {
+  char szStored[64];
+  GetPrivateProfileString("Pelmor", szKey, "", szStored, sizeof szStored,
+                          "debug.txt");
+  if (strcmp(szStored, szValue) == 0)
+    return TRUE;
+  return WritePrivateProfileString("Pelmor", szKey, szValue, "debug.txt");
 }
 
 static HWND CreateControl(HWND hWnd, const ControlSpec &c, const Placement &p) {
@@ -57,16 +69,17 @@ MainWindow::MainWindow() {
   GetTextMetrics(hdc, &tm);
   dHc = tm.tmHeight / 8.0;
   dWc = tm.tmAveCharWidth / 4.0;
-  // The font's metrics, for diagnosis. The first write that fails has said
-  // why on standard error; the others would only say it again.
+  // The font's metrics, for diagnosis. A value already recorded is not
+  // written again: each write is flushed to disk, which a start should not
+  // wait for when nothing changed. The first write that fails has said why
+  // on standard error; the others would only say it again.
   char szBuffer[64];
   snprintf(szBuffer, sizeof szBuffer, "%d", tm.tmHeight);
-  if (WritePrivateProfileString("Pelmor", "tmHeight", szBuffer, "debug.txt")) {
+  if (RecordDebugValue("tmHeight", szBuffer)) {
     snprintf(szBuffer, sizeof szBuffer, "%d", tm.tmAveCharWidth);
-    if (WritePrivateProfileString("Pelmor", "tmAveCharWidth", szBuffer,
-                                  "debug.txt")) {
+    if (RecordDebugValue("tmAveCharWidth", szBuffer)) {
       snprintf(szBuffer, sizeof szBuffer, "%lf,%lf", dHc, dWc);
-      WritePrivateProfileString("Pelmor", "dHc,dWc", szBuffer, "debug.txt");
+      RecordDebugValue("dHc,dWc", szBuffer);
     }
   }
   ReleaseDC(hWnd, hdc);

@@ -37,6 +37,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -313,6 +314,31 @@ TEST_F(MainWnd, StartsWithTheDocumentsListAndRecordsTheFont) {
             "[Pelmor]\ntmHeight=" + std::to_string(tm.tmHeight) +
                 "\ntmAveCharWidth=" + std::to_string(tm.tmAveCharWidth) +
                 "\ndHc,dWc=" + units + "\n");
+}
+
+// The metrics are written only when the file does not hold them already: a
+// start that changes nothing does not wait for a write to reach the disk.
+TEST_F(MainWnd, FontMetricsAreRewrittenOnlyWhenTheyChange) {
+  const std::string debug = ConfigDir() + "/debug.txt";
+  Open("");
+  const std::string recorded = ReadWholeFile(debug);
+  ASSERT_NE(recorded.find("tmHeight="), std::string::npos) << recorded;
+  const auto inode = [&] {
+    struct stat st {};
+    stat(debug.c_str(), &st);
+    return st.st_ino;
+  };
+  const ino_t first = inode();
+  Open("");
+  EXPECT_EQ(inode(), first) << "the file was written again";
+  EXPECT_EQ(ReadWholeFile(debug), recorded);
+  WriteWholeFile(debug, "[Pelmor]\ntmHeight=1\nother=kept\n");
+  Open("");
+  EXPECT_NE(ReadWholeFile(debug).find("other=kept"), std::string::npos);
+  char value[64];
+  GetPrivateProfileString("Pelmor", "tmHeight", "", value, sizeof value,
+                          "debug.txt");
+  EXPECT_EQ(value, std::to_string(FontOf(main).tmHeight));
 }
 
 TEST_F(MainWnd, StartsEmptyWithoutADocument) {
@@ -839,7 +865,20 @@ TEST_F(MainWnd, SecondHelpRaisesTheRunningViewer) {
   EXPECT_EQ(GetFocus(), list);
 
   kill(viewer, SIGTERM);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return viewers().empty(); }, 20000));
+  // Ended: gone, or a zombie not yet reaped. A process still exiting has
+  // lost its environment already, but it is not ended yet.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::string status =
+            ReadWholeFile("/proc/" + std::to_string(viewer) + "/status");
+        size_t at = status.find("\nState:");
+        if (at == std::string::npos)
+          return true;
+        size_t state = status.find_first_not_of(" \t", at + 7);
+        return status[state] == 'Z' || status[state] == 'X';
+      },
+      20000));
+  EXPECT_TRUE(viewers().empty());
   SendCommand(main, ID_HELP, 0, nullptr);
   std::set<pid_t> second = viewers();
   EXPECT_EQ(second.size(), 1u);
