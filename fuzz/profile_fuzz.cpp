@@ -39,10 +39,17 @@ namespace {
 std::string g_file; // the profile, in a folder of the fuzzer's own
 std::string g_folder;
 
+void RemoveFolder() {
+  for (const char *leaf : {"/fuzz.ini", "/fuzz.ini.lock", "/.fuzz.ini.tmp"})
+    unlink((g_folder + leaf).c_str());
+  rmdir(g_folder.c_str());
+}
+
 void Check(bool ok, const char *what, const std::string &detail = "") {
   if (ok)
     return;
   std::fprintf(stderr, "broken promise: %s %s\n", what, detail.c_str());
+  RemoveFolder();
   std::abort();
 }
 
@@ -408,12 +415,6 @@ BOOL Edit(LPCSTR keys, std::string *out, LPARAM param) {
     out->append(a).push_back('\0');
   script->answer = answer;
   return TRUE;
-}
-
-void RemoveFolder() {
-  for (const char *leaf : {"/fuzz.ini", "/fuzz.ini.lock", "/.fuzz.ini.tmp"})
-    unlink((g_folder + leaf).c_str());
-  rmdir(g_folder.c_str());
 }
 
 } // namespace
