@@ -1207,6 +1207,45 @@ TEST_F(MainWnd, BrowseProgramOpensOnTheProgramOfATextWithArguments) {
   EXPECT_EQ(Selection(), 0);
 }
 
+// g and the chooser's keys: typing filters, Return picks the first match,
+// which the program field shows with nothing selected and nothing stored;
+// Escape changes nothing. The programs for the document's type come first.
+TEST_F(MainWnd, ChooserPickIsShownNotStored) {
+  ScratchDesktop desktop;
+  const std::string pad = desktop.AddEntry("org.example.ScratchPad.desktop",
+                                           "Scratch Pad", "text/plain;", "pad");
+  desktop.AddEntry("org.example.Padding.desktop", "Padding Tool",
+                   "application/x-nothing;", "padding");
+  const struct {
+    const char *typed;
+    Qt::Key key;
+    bool picked;
+  } cases[] = {{"PAD", Qt::Key_Return, true}, {"pad", Qt::Key_Escape, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.picked ? ", Return" : ", Escape"));
+    std::string doc = MakeDocument({"/a/one", "/b/two"});
+    const std::string profile = ReadWholeFile(ConfigDir() + "/pelmor.ini");
+    Open(doc);
+    OnModal onModal([&](QWidget *dlg) {
+      QWidget *filter = dlg->focusWidget();
+      if (!filter)
+        return;
+      QTest::keyClicks(filter, c.typed);
+      QTest::keyClick(filter, c.key);
+    });
+    QTest::keyClick(ListWidget(), 'g');
+    Pump(main);
+    EXPECT_TRUE(onModal.seen());
+    EXPECT_FALSE(onModal.forced()) << "the chooser stayed open";
+    EXPECT_EQ(onModal.title(), "Select Program");
+    EXPECT_EQ(Field(ID_PROGRAM), c.picked ? pad : "/a/one");
+    EXPECT_EQ(Selection(), c.picked ? -1 : 0);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"/a/one", "/b/two"}));
+    EXPECT_EQ(ReadWholeFile(ConfigDir() + "/pelmor.ini"), profile);
+    ExpectFocusOnList("after the chooser");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Drawing of the program list
 
