@@ -266,7 +266,12 @@ void CheckReads(const Model &m) {
       ++checked;
     }
   }
-  Check(Get("no such section\x02", "k", 8) == "\x01", "missing section");
+  // A name the text may hold too: the model says which.
+  bool found;
+  std::string expected = m.Read("no such section\x02", "k", found);
+  Check(Get("no such section\x02", "k", m.text.size()) ==
+            (found ? expected : "\x01"),
+        "read of a section that may be missing");
 }
 
 bool HasLineEnd(std::string_view s) {
