@@ -91,19 +91,27 @@ void BM_ParseOnce(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseOnce)->Unit(benchmark::kMillisecond);
 
-// The load loop of a document selection, from a cold cache.
-void BM_LoadList(benchmark::State &state) {
+// The load loop of a document selection: Prog0, Prog1, ... up to the first
+// missing key. Returns how many entries it read.
+int LoadLoop() {
   char buffer[128];
+  int loaded = 0;
+  for (; loaded <= kListLength; ++loaded) {
+    std::string key = "Prog" + std::to_string(loaded);
+    GetPrivateProfileString(kBigSection, key.c_str(), "+", buffer,
+                            sizeof buffer, "pelmor.ini");
+    if (buffer[0] == '+')
+      break;
+  }
+  return loaded;
+}
+
+// The load loop from a cold cache.
+void BM_LoadList(benchmark::State &state) {
   int loaded = 0;
   for (auto _ : state) {
     ProfileCacheDrop();
-    for (loaded = 0; loaded <= kListLength; ++loaded) {
-      std::string key = "Prog" + std::to_string(loaded);
-      GetPrivateProfileString(kBigSection, key.c_str(), "+", buffer,
-                              sizeof buffer, "pelmor.ini");
-      if (buffer[0] == '+')
-        break;
-    }
+    loaded = LoadLoop();
   }
   if (loaded != kListLength)
     state.SkipWithError("list not loaded whole");
@@ -128,7 +136,6 @@ BENCHMARK(BM_ReadSettled)->Unit(benchmark::kMicrosecond);
 void BM_LoadListYoung(benchmark::State &state) {
   const std::string path = ProfileFilePath("pelmor.ini");
   const std::string temp = path + ".bench";
-  char buffer[128];
   int loaded = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -136,13 +143,7 @@ void BM_LoadListYoung(benchmark::State &state) {
         path, temp, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::rename(temp, path);
     state.ResumeTiming();
-    for (loaded = 0; loaded <= kListLength; ++loaded) {
-      std::string key = "Prog" + std::to_string(loaded);
-      GetPrivateProfileString(kBigSection, key.c_str(), "+", buffer,
-                              sizeof buffer, "pelmor.ini");
-      if (buffer[0] == '+')
-        break;
-    }
+    loaded = LoadLoop();
   }
   if (loaded != kListLength)
     state.SkipWithError("list not loaded whole");
