@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -262,6 +263,22 @@ void AnswerNextDialog(std::shared_ptr<DialogRecord> rec) {
       ADD_FAILURE() << "the dialog refused " << rec->choose;
       dlg->reject();
     }
+  });
+}
+
+// The program browse opens the program chooser first: the answer goes to
+// the open-file dialog its "Other File…" opens. A cancelled file dialog
+// leaves the chooser open, which is then cancelled too.
+void AnswerThroughChooser(std::shared_ptr<DialogRecord> rec) {
+  QTimer::singleShot(0, [rec] {
+    QWidget *chooser = QApplication::activeModalWidget();
+    if (!chooser || qobject_cast<QFileDialog *>(chooser))
+      return;
+    AnswerNextDialog(rec);
+    if (auto *other = chooser->findChild<QPushButton *>("otherFile"))
+      other->click();
+    if (chooser->isVisible())
+      static_cast<QDialog *>(chooser)->reject();
   });
 }
 
@@ -520,8 +537,9 @@ TEST_F(Browse, ProgramChosenInAnotherFolderIsShownNotAdded) {
   for (const Case &c : cases) {
     SetDocument(w.hWnd, c.document.c_str());
     const std::string program = w.Field(ID_PROGRAM);
+    const std::string cwd = Cwd();
     auto rec = Answer(other / "player");
-    AnswerNextDialog(rec);
+    AnswerThroughChooser(rec);
     Run(BrowseProgram);
     ASSERT_TRUE(rec->seen) << c.document;
     EXPECT_EQ(rec->title, "Select Program");
@@ -530,7 +548,9 @@ TEST_F(Browse, ProgramChosenInAnotherFolderIsShownNotAdded) {
       EXPECT_EQ(rec->initial, QStringList{QString::fromStdString(program)});
     }
     EXPECT_EQ(Now(), c.expected) << c.document;
-    EXPECT_EQ(Cwd(), other.path()) << c.document;
+    // The chooser leaves the working directory where the program's folder
+    // made it: choosing there changes nothing.
+    EXPECT_EQ(Cwd(), program.empty() ? cwd : tools.path()) << c.document;
     ExpectAfterCommand();
   }
 }
@@ -548,7 +568,10 @@ TEST_F(Browse, CancelChangesNothing) {
     OpenPlan();
     const State before = Now();
     auto rec = Answer();
-    AnswerNextDialog(rec);
+    if (c.command == BrowseProgram)
+      AnswerThroughChooser(rec);
+    else
+      AnswerNextDialog(rec);
     Run(c.command);
     EXPECT_TRUE(rec->seen) << c.name;
     EXPECT_EQ(Now(), before) << c.name;
@@ -560,7 +583,7 @@ TEST_F(Browse, CancelChangesNothing) {
 TEST_F(Browse, ProgramWithoutDocumentLeavesOkAndAddDisabled) {
   SetDocument(w.hWnd, "");
   auto rec = Answer(other / "player");
-  AnswerNextDialog(rec);
+  AnswerThroughChooser(rec);
   Run(BrowseProgram);
   ASSERT_TRUE(rec->seen);
   EXPECT_TRUE(rec->initial.isEmpty());
