@@ -80,3 +80,38 @@ keys() {
     sleep 0.2
   done
 }
+
+# Waits for a shown window of that name and prints it.
+wait_window() {
+  w=$(xdotool search --sync --onlyvisible --name "$1" | head -n1)
+  [ -n "$w" ] || fail "no window $1"
+  echo "$w"
+}
+
+# Waits until Pelmor's window has the keyboard again after a dialog closed,
+# so that the next key reaches it and is not lost.
+wait_active() {
+  for _ in $(seq 1 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WINDOW" ] && return 0
+    xdotool windowfocus "$WINDOW" 2>/dev/null || true
+    sleep 0.1
+  done
+  fail "Pelmor's window did not get the keyboard back"
+}
+
+# Waits until the file has content; fails with the message otherwise.
+wait_file() {
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2"
+}
+
+# Console programs start in $TERMINAL, and this machine has none: a terminal
+# that only runs the program it is given.
+passthrough_terminal() {
+  printf '#!/bin/sh\n[ "$1" = -e ] && shift\nexec "$@"\n' >"$WORK/terminal"
+  chmod +x "$WORK/terminal"
+  export TERMINAL="$WORK/terminal"
+}

@@ -12,10 +12,8 @@ PROFILE="$XDG_CONFIG_HOME/pelmor/pelmor.ini"
 printf '[.txt]\nProg0=/usr/bin/first-gone\nProg1=/usr/bin/second-gone\nProg2=/usr/bin/third-gone\nProg3=%s\n' \
   "$ARGRECORDER" >"$PROFILE"
 export PELMOR_ARGRECORDER_OUT="$WORK/record"
-# The recorder is a console program: a terminal that only runs it.
-printf '#!/bin/sh\nshift\nexec "$@"\n' >"$WORK/terminal"
-chmod +x "$WORK/terminal"
-export TERMINAL="$WORK/terminal"
+# The recorder is a console program.
+passthrough_terminal
 
 # The profile holds these programs, in this order, for ".txt".
 profile_is() {
@@ -26,13 +24,6 @@ profile_is() {
     n=$((n + 1))
   done
   [ "$(cat "$PROFILE")" = "$expected" ] || fail "profile: $(cat "$PROFILE")"
-}
-
-# Waits for a shown window of that name and prints it.
-wait_window() {
-  w=$(xdotool search --sync --onlyvisible --name "$1" | head -n1)
-  [ -n "$w" ] || fail "no window $1"
-  echo "$w"
 }
 
 start_pelmor "$DOC"
@@ -66,11 +57,7 @@ xdotool windowfocus --sync "$WINDOW"
 keys End alt+o
 code=$(wait_exit)
 [ "$code" = 0 ] || fail "exit code $code"
-for _ in $(seq 1 100); do
-  [ -s "$WORK/record" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/record" ] || fail "the program was not started"
+wait_file "$WORK/record" "the program was not started"
 printf 'arg %s\n%s\n' "$(printf %s "$DOC" | wc -c)" "$DOC" >"$WORK/want-arg"
 grep -qF "$(cat "$WORK/want-arg")" "$WORK/record" || fail "argument: $(cat "$WORK/record")"
 profile_is /usr/bin/third-gone "$ARGRECORDER"

@@ -40,32 +40,10 @@ printf '#!/bin/sh\n{ pwd; for a in "$@"; do printf "%%s\\n" "$a"; done; } >"%s.t
 chmod +x "$WORK/terminal"
 export TERMINAL="$WORK/terminal"
 
-# Waits for a shown window of that name and prints it.
-wait_window() {
-  w=$(xdotool search --sync --onlyvisible --name "$1" | head -n1)
-  [ -n "$w" ] || fail "no window $1"
-  echo "$w"
-}
-
-# Waits until Pelmor's window has the keyboard again after a dialog closed,
-# so that the next key reaches it and is not lost.
-wait_active() {
-  for _ in $(seq 1 100); do
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WINDOW" ] && return 0
-    xdotool windowfocus "$WINDOW" 2>/dev/null || true
-    sleep 0.1
-  done
-  fail "Pelmor's window did not get the keyboard back"
-}
-
 # Waits for the file and checks that the recorder got exactly the document,
 # in the document's folder.
 expect_recorded() {
-  for _ in $(seq 1 100); do
-    [ -s "$WORK/record" ] && break
-    sleep 0.1
-  done
-  [ -s "$WORK/record" ] || fail "the program was not started"
+  wait_file "$WORK/record" "the program was not started"
   printf 'arg %s\n%s\n' "$(printf %s "$1" | wc -c)" "$1" >"$WORK/want-arg"
   grep -qF "$(cat "$WORK/want-arg")" "$WORK/record" || fail "argument: $(cat "$WORK/record")"
   [ "$(grep -c '^arg ' "$WORK/record")" = 1 ] || fail "not exactly one argument"
@@ -137,11 +115,7 @@ start_pelmor "$LOG"
 keys Return
 code=$(wait_exit)
 [ "$code" = 0 ] || fail "exit code $code"
-for _ in $(seq 1 100); do
-  [ -s "$WORK/terminal-record" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/terminal-record" ] || fail "the terminal was not started"
+wait_file "$WORK/terminal-record" "the terminal was not started"
 printf '%s\n-e\n%s\n%s\n' "$WORK/logs dir" "$PAGER_SCRIPT" "$LOG" >"$WORK/want-terminal"
 cmp -s "$WORK/terminal-record" "$WORK/want-terminal" ||
   fail "terminal: $(cat "$WORK/terminal-record")"

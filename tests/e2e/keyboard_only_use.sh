@@ -12,10 +12,8 @@ echo plan >"$DOC"
 PROFILE="$XDG_CONFIG_HOME/pelmor/pelmor.ini"
 printf '[.txt]\nProg0=/usr/bin/first-gone\nProg1=/usr/bin/second-gone\n' >"$PROFILE"
 export PELMOR_ARGRECORDER_OUT="$WORK/record"
-# The recorder is a console program; its terminal here runs it as it is.
-printf '#!/bin/sh\n[ "$1" = -e ] && shift\nexec "$@"\n' >"$WORK/terminal"
-chmod +x "$WORK/terminal"
-export TERMINAL="$WORK/terminal"
+# The recorder is a console program.
+passthrough_terminal
 # The desktop offers the recorder as an application of its own.
 export XDG_DATA_HOME="$WORK/data"
 mkdir -p "$XDG_DATA_HOME/applications"
@@ -25,15 +23,6 @@ printf '[Desktop Entry]\nType=Application\nName=Argument Recorder\nExec=%s %%f\n
 
 # Waits until Pelmor's window has the keyboard again after a dialog closed:
 # a key typed before that may be lost.
-wait_active() {
-  for _ in $(seq 1 100); do
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WINDOW" ] && return 0
-    xdotool windowfocus "$WINDOW" 2>/dev/null || true
-    sleep 0.1
-  done
-  fail "Pelmor's window did not get the keyboard back"
-}
-
 start_pelmor "$DOC"
 keys g
 DIALOG=$(xdotool search --sync --onlyvisible --name '^Select Program$' | head -n1)
@@ -52,11 +41,7 @@ expected=$(printf '[.txt]\nProg0=%s\nProg1=/usr/bin/second-gone' "$ENTRY")
 keys Up Return
 code=$(wait_exit)
 [ "$code" = 0 ] || fail "exit code $code"
-for _ in $(seq 1 100); do
-  [ -s "$WORK/record" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/record" ] || fail "the program was not started"
+wait_file "$WORK/record" "the program was not started"
 # The record holds "arg <length>\n<bytes>\n" and "cwd <length>\n<bytes>\n".
 printf 'arg %s\n%s\n' "$(printf %s "$DOC" | wc -c)" "$DOC" >"$WORK/want-arg"
 grep -qF "$(cat "$WORK/want-arg")" "$WORK/record" || fail "argument: $(cat "$WORK/record")"
