@@ -203,22 +203,25 @@ void BM_LoadProgramList(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadProgramList)->Unit(benchmark::kMillisecond);
 
-void BM_WriteProfile(benchmark::State &state) {
+// One list edit as the window makes it: read the stored list inside the
+// write lock, move its last entry to the top, write the section back.
+void BM_EditStoredList(benchmark::State &state) {
   HWND hWnd = ListWindow();
   SendDlgItemMessage(hWnd, ID_PROGRAM_LIST, LB_RESETCONTENT, 0, 0);
   LoadProgramList(hWnd);
-  HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
-  int n = 0;
+  std::vector<std::string> list = ReadProgramList();
   for (auto _ : state) {
-    // Alternate one entry so that every write changes the file.
-    std::string alt = ProgramPath(0, ++n % 2);
-    SendMessage(hList, LB_DELETESTRING, 0, 0);
-    SendMessage(hList, LB_INSERTSTRING, 0,
-                reinterpret_cast<LPARAM>(alt.c_str()));
-    WriteProfile(hWnd);
+    LISTEDIT edit;
+    edit.kind = LISTEDIT_TO_TOP;
+    edit.text = list.back();
+    if (!EditStoredList(&edit) || !edit.changed) {
+      state.SkipWithError("the edit was not stored");
+      break;
+    }
+    list = edit.result;
   }
 }
-BENCHMARK(BM_WriteProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditStoredList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -43,7 +43,6 @@ extern BOOL bSuggested;
 // Association profile.
 std::vector<std::string> ReadProgramList();
 void LoadProgramList(HWND hWnd);
-void WriteProfile(HWND hWnd);
 
 // One edit of the current extension's list, naming its entry by text.
 // LISTEDIT_ADD_FIRST stores a program as the first entry: an equal entry

@@ -71,23 +71,6 @@ static std::string KeysOfList(const std::vector<std::string> &list) {
   return keys;
 }
 
-// Replaces the section of the current extension with the window's list as it
-// stands, in one write. No edit uses it: an edit applies to the stored list
-// (EditStoredList), since the window's list may be stale.
-void WriteProfile(HWND hWnd) {
-  HWND hList = GetDlgItem(hWnd, ID_PROGRAM_LIST);
-  LRESULT nCount = SendMessage(hList, LB_GETCOUNT, 0, 0);
-  std::vector<std::string> list;
-  std::vector<char> szProg;
-  for (LRESULT i = 0; i < nCount; i++) {
-    LRESULT len = SendMessage(hList, LB_GETTEXTLEN, i, 0);
-    szProg.assign(len > 0 ? len + 1 : 1, '\0');
-    SendMessage(hList, LB_GETTEXT, i, reinterpret_cast<LPARAM>(szProg.data()));
-    list.emplace_back(szProg.data());
-  }
-  WritePrivateProfileSection(szExt, KeysOfList(list).data(), szProfileFile);
-}
-
 // ---------------------------------------------------------------------------
 // Edits of the stored list
 //

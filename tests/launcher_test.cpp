@@ -673,9 +673,11 @@ TEST_F(Suggestions, RulesTable) {
       EXPECT_EQ(ReadWholeFile(ProfilePath()), before);
     else
       EXPECT_EQ(ReadWholeFile(ProfilePath()), c.file);
-    if (c.meanwhile == std::nullopt && c.stored.empty() && c.file == kUnchanged)
+    if (c.meanwhile == std::nullopt && c.stored.empty() &&
+        c.file == kUnchanged) {
       EXPECT_FALSE(std::filesystem::exists(ProfilePath()))
           << "the profile was written";
+    }
   }
 }
 

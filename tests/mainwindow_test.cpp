@@ -1131,15 +1131,17 @@ TEST_F(MainWnd, DropsAreCopiesNeverMoves) {
     QDragEnterEvent enter(at, c.offered, &mime, Qt::LeftButton, c.modifiers);
     QDragMoveEvent move(at, c.offered, &mime, Qt::LeftButton, c.modifiers);
     QDropEvent drop(QPointF(at), c.offered, &mime, Qt::LeftButton, c.modifiers);
-    if (c.modifiers & Qt::ShiftModifier)
+    if (c.modifiers & Qt::ShiftModifier) {
       ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+    }
     for (QDropEvent *event : {static_cast<QDropEvent *>(&enter),
                               static_cast<QDropEvent *>(&move), &drop}) {
       QApplication::sendEvent(w, event);
       SCOPED_TRACE("event type " + std::to_string(event->type()));
       EXPECT_EQ(event->isAccepted(), c.taken != Qt::IgnoreAction);
-      if (c.taken != Qt::IgnoreAction)
+      if (c.taken != Qt::IgnoreAction) {
         EXPECT_EQ(event->dropAction(), c.taken);
+      }
     }
     EXPECT_EQ(Field(ID_DOCUMENT), c.taken != Qt::IgnoreAction ? other : start);
   }
