@@ -9,3 +9,8 @@
 // delimiter becomes a NUL. The buffer must hold cbString + 1 bytes, the
 // string's own terminator included.
 void FilterToPairs(LPSTR szFilter, UINT cbString);
+
+// Loads the filter string Filter of hWnd's instance into szFilter (cbFilter
+// bytes) as description/pattern pairs. 0 when the string table has no such
+// string; then no dialog can be offered.
+UINT LoadFilterPairs(HWND hWnd, UINT Filter, LPSTR szFilter, int cbFilter);

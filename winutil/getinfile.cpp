@@ -19,6 +19,15 @@ void FilterToPairs(LPSTR szFilter, UINT cbString) {
       szFilter[i] = '\0';
 }
 
+UINT LoadFilterPairs(HWND hWnd, UINT Filter, LPSTR szFilter, int cbFilter) {
+  HINSTANCE hInstance =
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtr(hWnd, GWLP_HINSTANCE));
+  UINT cbString =
+      static_cast<UINT>(LoadString(hInstance, Filter, szFilter, cbFilter));
+  FilterToPairs(szFilter, cbString);
+  return cbString;
+}
+
 int Get_In_File(HWND hWnd, UINT Filter, LPCSTR Caption, LPSTR FName) {
   char szFilter[256];
   // The caller's name may be longer than a path can be; it is shown whole.
@@ -27,12 +36,8 @@ int Get_In_File(HWND hWnd, UINT Filter, LPCSTR Caption, LPSTR FName) {
   std::vector<char> szFileTitle(MAX_PATH_BUF, '\0');
   std::strcpy(szFile.data(), FName);
 
-  HINSTANCE hInstance =
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtr(hWnd, GWLP_HINSTANCE));
-  UINT cbString = LoadString(hInstance, Filter, szFilter, sizeof szFilter);
-  if (cbString == 0)
+  if (!LoadFilterPairs(hWnd, Filter, szFilter, sizeof szFilter))
     return 0;
-  FilterToPairs(szFilter, cbString);
 
   OPENFILENAME ofn{};
   ofn.lStructSize = sizeof ofn;

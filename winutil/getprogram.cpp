@@ -4,20 +4,12 @@
 
 #include "filterstr.h"
 #include "progdlg.h"
-#include "resource.h"
-#include "window.h"
-
-#include <cstring>
 
 int Get_Program(HWND hWnd, UINT Filter, LPCSTR Caption, LPCSTR Document,
                 LPSTR FName) {
   char szFilter[256];
-  HINSTANCE hInstance =
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtr(hWnd, GWLP_HINSTANCE));
-  UINT cbString = LoadString(hInstance, Filter, szFilter, sizeof szFilter);
-  if (cbString == 0)
+  if (!LoadFilterPairs(hWnd, Filter, szFilter, sizeof szFilter))
     return 0;
-  FilterToPairs(szFilter, cbString);
 
   CHOOSEPROGRAM cp{};
   cp.hwndOwner = hWnd;
