@@ -410,6 +410,17 @@ TEST(Editing, TwoWindowsNeverUndoEachOthersEdits) {
   EXPECT_EQ(second.Field(ID_PROGRAM), "a1");
 }
 
+// The window on /d/a.txt as a user leaves it: entry select selected and, when
+// given, a browsed program in the program field (with nothing selected).
+void ShowDocumentWithSelection(LauncherWindow &w, int select,
+                               const char *program) {
+  SetDocument(w.hWnd, "/d/a.txt");
+  SendMessage(w.hList, LB_SETCURSEL, select, 0);
+  SelChange(w.hWnd);
+  if (program)
+    SetDlgItemText(w.hWnd, ID_PROGRAM, program);
+}
+
 // A window whose list is stale: another window changed the file after this
 // one loaded it. The command applies to the stored list, and the window
 // then shows what is stored.
@@ -444,11 +455,7 @@ TEST(Editing, StaleWindowTable) {
     SCOPED_TRACE(c.name);
     WriteProfileFile(Section(c.shown));
     LauncherWindow w;
-    SetDocument(w.hWnd, "/d/a.txt");
-    SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
-    SelChange(w.hWnd);
-    if (c.program)
-      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program);
+    ShowDocumentWithSelection(w, c.select, c.program);
     SetButtons(w.hWnd);
     WriteProfileFile(Section(c.stored));
     w.Command(c.command);
@@ -481,11 +488,7 @@ TEST(Editing, ShowStoredListKeepsTheSelectionByText) {
     SCOPED_TRACE(c.name);
     WriteProfileFile(Section({"a", "b", "c"}));
     LauncherWindow w;
-    SetDocument(w.hWnd, "/d/a.txt");
-    SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
-    SelChange(w.hWnd);
-    if (c.program)
-      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program);
+    ShowDocumentWithSelection(w, c.select, c.program);
     WriteProfileFile(Section(c.stored));
     ShowStoredList(w.hWnd);
     EXPECT_EQ(w.Entries(), c.stored);
@@ -514,11 +517,7 @@ TEST(Editing, FailedSaveIsShownAndTheStoredListKept) {
   for (const auto &c : commands) {
     SCOPED_TRACE("command " + std::to_string(c.command));
     LauncherWindow w;
-    SetDocument(w.hWnd, "/d/a.txt");
-    SendMessage(w.hList, LB_SETCURSEL, c.select, 0);
-    SelChange(w.hWnd);
-    if (c.program)
-      SetDlgItemText(w.hWnd, ID_PROGRAM, c.program);
+    ShowDocumentWithSelection(w, c.select, c.program);
     MessageBoxes boxes;
     testing::internal::CaptureStderr();
     w.Command(c.command);

@@ -164,7 +164,7 @@ start_x
 PELMOR=/usr/bin/pelmor
 start_pelmor "$DOC"
 keys h
-HELP=$(xdotool search --sync --onlyvisible --name '^Pelmor Help' | head -n1)
+HELP=$(wait_window '^Pelmor Help')
 [ -n "$HELP" ] || fail "no help window"
 help_pid=$(xdotool getwindowpid "$HELP")
 tr '\0' ' ' <"/proc/$help_pid/cmdline" >"$WORK/help-args"
@@ -181,17 +181,10 @@ keys Escape
 export PELMOR_ARGRECORDER_OUT="$WORK/record"
 XDG_DATA_HOME="$WORK/data" PATH=/usr/bin:/bin gio launch /usr/share/applications/pelmor.desktop "$DOC" ||
   fail "gio launch"
-WINDOW=$(xdotool search --sync --onlyvisible --name '^Pelmor$' | head -n1)
-pid=$(xdotool getwindowpid "$WINDOW")
-tr '\0' ' ' <"/proc/$pid/cmdline" >"$WORK/args"
-[ "$(cat "$WORK/args")" = "/usr/bin/pelmor $DOC " ] || fail "started as: $(cat "$WORK/args")"
-xdotool windowfocus --sync "$WINDOW"
+adopt_window "/usr/bin/pelmor $DOC"
 keys Return
 wait_gone '^Pelmor$'
-for _ in $(seq 1 100); do
-  [ -s "$WORK/record" ] && break
-  sleep 0.1
-done
+wait_file "$WORK/record" "the listed program was not started"
 printf 'arg %s\n%s\n' "$(printf %s "$DOC" | wc -c)" "$DOC" >"$WORK/want-arg"
 grep -qF "$(cat "$WORK/want-arg")" "$WORK/record" || fail "the listed program did not get the document"
 kill "$XVFB_PID"

@@ -115,3 +115,13 @@ passthrough_terminal() {
   chmod +x "$WORK/terminal"
   export TERMINAL="$WORK/terminal"
 }
+
+# Waits for a Pelmor window that something else started (a desktop entry),
+# checks the command line it was started with and gives it the keyboard.
+adopt_window() {
+  WINDOW=$(wait_window '^Pelmor$')
+  pid=$(xdotool getwindowpid "$WINDOW")
+  tr '\0' ' ' <"/proc/$pid/cmdline" >"$WORK/args"
+  [ "$(cat "$WORK/args")" = "$1 " ] || fail "started as: $(cat "$WORK/args")"
+  xdotool windowfocus --sync "$WINDOW"
+}

@@ -65,7 +65,7 @@ cd "$WORK"
 PELMOR="$PREFIX/bin/pelmor"
 start_pelmor
 keys h
-HELP=$(xdotool search --sync --onlyvisible --name '^Pelmor Help' | head -n1)
+HELP=$(wait_window '^Pelmor Help')
 [ -n "$HELP" ] || fail "no help window"
 pid=$(xdotool getwindowpid "$HELP")
 tr '\0' '\n' <"/proc/$pid/cmdline" >"$WORK/help-args"
@@ -83,9 +83,5 @@ keys Escape
 echo notes >"$WORK/notes.txt"
 PATH=/usr/bin:/bin gio launch "$PREFIX/share/applications/pelmor.desktop" "$WORK/notes.txt" ||
   fail "gio launch"
-WINDOW=$(xdotool search --sync --onlyvisible --name '^Pelmor$' | head -n1)
-pid=$(xdotool getwindowpid "$WINDOW")
-tr '\0' ' ' <"/proc/$pid/cmdline" >"$WORK/args"
-[ "$(cat "$WORK/args")" = "$PREFIX/bin/pelmor $WORK/notes.txt " ] || fail "started as: $(cat "$WORK/args")"
-xdotool windowfocus --sync "$WINDOW"
+adopt_window "$PREFIX/bin/pelmor $WORK/notes.txt"
 keys Escape
