@@ -43,6 +43,11 @@ QString ElidePath(const QString &text, const QFontMetrics &fm, int width) {
 // The text control of style SS_PATHELLIPSIS. The label shows the text cut
 // to its width; the whole text is the window text, kept as bytes, and is
 // shown as a tooltip while it is cut.
+//
+// A label not on screen is cut when it is first painted. Measuring the
+// first text of a process loads the font's shaping tables, which a window
+// still being built need not wait for; a plain label measures at its first
+// paint too.
 class PathLabel : public QLabel {
 public:
   using QLabel::QLabel;
@@ -51,6 +56,11 @@ public:
     return DisplayText(property(kRawTextProperty).toByteArray());
   }
   void Fit() {
+    if (!isVisible()) {
+      fitPending = true;
+      return;
+    }
+    fitPending = false;
     QRect r = contentsRect().adjusted(margin(), 0, -margin(), 0);
     int width = r.width() - std::max(indent(), 0);
     setText(ElidePath(WholeText(), fontMetrics(), width));
@@ -66,6 +76,11 @@ protected:
     if (event->type() == QEvent::FontChange)
       Fit();
   }
+  void paintEvent(QPaintEvent *event) override {
+    if (fitPending)
+      Fit();
+    QLabel::paintEvent(event);
+  }
   bool event(QEvent *event) override {
     if (event->type() != QEvent::ToolTip)
       return QLabel::event(event);
@@ -77,6 +92,9 @@ protected:
       QToolTip::hideText();
     return true;
   }
+
+private:
+  bool fitPending = false;
 };
 
 void SetStaticText(QLabel *label, const QByteArray &text) {

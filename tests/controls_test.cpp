@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,42 @@ TEST_F(PathStatic, TooltipShowsTheWholeTextWhileItIsCut) {
                                   kChild | SS_LEFT, 107, RECT{10, 40, 40, 60});
   EXPECT_EQ(QString::fromStdString(doc),
             qobject_cast<QLabel *>(spy::WidgetOf(plain))->text());
+}
+
+// A field given its text and width before its window is shown, as the main
+// window's are, is cut to that width by the time it is on screen, and a
+// text set while it is hidden again is cut when it is shown again.
+TEST(PathStaticHidden, IsCutWhenFirstShown) {
+  const QString ell(QChar(0x2026));
+  const std::string doc = "/home/ann/Documents/plan v2.txt";
+  const std::string other = "/srv/shared/reports/2024/summary.ods";
+  Spy spy;
+  HWND owner = spy::CreateOwner(spy);
+  HWND field = spy::CreateControl(owner, "static", "",
+                                  kChild | SS_LEFT | SS_PATHELLIPSIS, 106);
+  auto *label = qobject_cast<QLabel *>(spy::WidgetOf(field));
+  ASSERT_NE(label, nullptr);
+  // Room for each file name after an ellipsis, not for either whole text.
+  const QFontMetrics fm = label->fontMetrics();
+  int width = std::max(fm.horizontalAdvance(ell + "/plan v2.txt"),
+                       fm.horizontalAdvance(ell + "/summary.ods")) +
+              4;
+  MoveWindow(field, 10, 10, width, 20, FALSE);
+  auto cutTo = [&](const char *name) {
+    return QTest::qWaitFor([&] { return label->text().endsWith(ell + name); });
+  };
+  SetWindowText(field, doc.c_str());
+  ASSERT_TRUE(spy::ShowAndWait(owner));
+  EXPECT_TRUE(cutTo("/plan v2.txt")) << label->text().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+            label->contentsRect().width());
+
+  ShowWindow(owner, SW_HIDE);
+  SetWindowText(field, other.c_str());
+  ASSERT_TRUE(spy::ShowAndWait(owner));
+  EXPECT_TRUE(cutTo("/summary.ods")) << label->text().toStdString();
+  EXPECT_EQ(other, ReadText(field));
+  DestroyWindow(owner);
 }
 
 // A button, a check box and the owner, shown as a user sees them.
