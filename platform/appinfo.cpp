@@ -7,8 +7,7 @@
 
 // GIO comes before anything Qt: its D-Bus headers use "signals" as a member
 // name, which Qt's keyword macro would rewrite.
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
+#include "gioload.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -198,6 +197,12 @@ std::vector<std::string> GetDocumentPrograms(LPCSTR lpszDocument) {
   g_list_free_full(all, g_object_unref);
   g_free(type);
   return programs;
+}
+
+void PrefetchDocumentPrograms(const char *document) {
+  Gio();
+  if (document && *document)
+    GetDocumentPrograms(document);
 }
 
 UINT GetProgramDisplayName(LPCSTR lpszProgram, LPSTR lpszName, UINT cch) {

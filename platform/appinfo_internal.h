@@ -6,6 +6,11 @@
 
 typedef struct _GAppInfo GAppInfo;
 
+// Loads GIO and has it read the desktop's program index and MIME database,
+// by looking up the programs for the document (none when it is empty), so
+// that the window's own lookup finds them read. Safe on any thread.
+void PrefetchDocumentPrograms(const char *document);
+
 // The running program, to keep it out of the programs offered for a
 // document: Pelmor registers itself for text, and offering itself would
 // only open another of its own windows.

@@ -1,6 +1,7 @@
 // main(): starts Qt and hands the program its WinMain arguments. There is
 // one instance per process, so hPrevInstance is always null.
 #include "entry.h"
+#include "appinfo_internal.h"
 #include "process.h"
 
 #include <QApplication>
@@ -146,14 +147,19 @@ bool HaveDisplay() {
   return (display && *display) || (wayland && *wayland);
 }
 
-// Runs beside QApplication's constructor, which sets the global locale:
-// the thread reads in a locale of its own. Fontconfig reads its numbers
-// correctly in any locale.
-void LoadFontConfiguration() {
+// Reads, beside QApplication's constructor, what the first window needs
+// from files: the font configuration, dozens of XML files Qt would read when
+// the window first measures text, and GIO with the desktop's program index
+// and MIME database, which the document's programs are looked up in.
+// QApplication's constructor sets the global locale, so the thread reads in
+// a locale of its own. Fontconfig reads its numbers correctly in any locale,
+// and GIO takes the user's language from the environment.
+void ReadForFirstWindow(const std::string &document) {
   locale_t own = newlocale(LC_ALL_MASK, "C", nullptr);
   if (own)
     uselocale(own);
   FcInit();
+  PrefetchDocumentPrograms(document.c_str());
   if (own) {
     uselocale(LC_GLOBAL_LOCALE);
     freelocale(own);
@@ -170,30 +176,27 @@ int main(int argc, char **argv) {
     return EXIT_FAILURE;
   }
   qInstallMessageHandler(QtMessages);
-  // Qt reads the font configuration, dozens of XML files, when the window
-  // first measures text. Reading it on a second thread while Qt connects to
-  // the display takes that off the way to the first window.
-  std::thread fontConfig;
-  try {
-    fontConfig = std::thread(LoadFontConfiguration);
-  } catch (const std::system_error &) {
-    // Qt reads it itself then.
-  }
-  // The command line is one document: Qt takes none of it as its options.
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (fontConfig.joinable())
-    fontConfig.join();
-  // Numbers in profile files are written in the C notation whatever the
-  // user's language.
-  std::setlocale(LC_NUMERIC, "C");
-
   std::string cmdLine;
   for (int i = 1; i < argc; i++) {
     if (i > 1)
       cmdLine += ' ';
     cmdLine += argv[i];
   }
+  std::thread reader;
+  try {
+    reader = std::thread(ReadForFirstWindow, cmdLine);
+  } catch (const std::system_error &) {
+    // Each is read when first needed then.
+  }
+  // The command line is one document: Qt takes none of it as its options.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  if (reader.joinable())
+    reader.join();
+  // Numbers in profile files are written in the C notation whatever the
+  // user's language.
+  std::setlocale(LC_NUMERIC, "C");
+
   static int instance;
   return WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr,
                  cmdLine.data(), SW_SHOWNORMAL);

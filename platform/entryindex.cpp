@@ -3,7 +3,7 @@
 #include "entryindex.h"
 #include "pathsearch.h"
 
-#include <gio/gdesktopappinfo.h>
+#include "gioload.h"
 
 #include <sys/stat.h>
 

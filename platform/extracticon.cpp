@@ -6,7 +6,7 @@
 
 // GIO comes before Qt: its D-Bus headers use "signals" as a member name,
 // which Qt's keyword macro would rewrite.
-#include <gio/gdesktopappinfo.h>
+#include "gioload.h"
 
 #include "entryindex.h"
 #include "extracticon_internal.h"

@@ -7,8 +7,7 @@
 #include "pathsearch.h"
 #include "terminal.h"
 
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
+#include "gioload.h"
 #include <glib.h>
 
 #include <sys/stat.h>

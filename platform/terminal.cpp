@@ -4,7 +4,7 @@
 #include "terminal.h"
 #include "entryindex.h"
 
-#include <gio/gdesktopappinfo.h>
+#include "gioload.h"
 
 #include <elf.h>
 #include <fcntl.h>

@@ -1,13 +1,18 @@
 // The desktop's programs for a document and the names programs are shown by,
 // over a scratch desktop whose entries are the only ones the process sees.
 #include "appinfo.h"
+#include "appinfo_internal.h"
 #include "scratchdesktop.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <locale.h>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,6 +102,30 @@ TEST_F(DocumentPrograms, EntriesAreGivenByFullPath) {
     EXPECT_TRUE(std::filesystem::path(program).is_absolute() &&
                 std::filesystem::exists(program))
         << program;
+}
+
+// GIO is loaded by the first lookup, not with the program; a lookup made
+// beside the window's construction, in a locale of its own as the start
+// makes it, leaves the window's own lookup the same answer.
+TEST_F(DocumentPrograms, GioIsLoadedByTheFirstLookup) {
+  const std::string doc = desktop.Document("notes.txt", "hello\n");
+  EXPECT_EQ(dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr)
+      << "loaded with the program";
+  std::thread early([&] {
+    locale_t own = newlocale(LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE(own, nullptr);
+    uselocale(own);
+    PrefetchDocumentPrograms(doc.c_str());
+    uselocale(LC_GLOBAL_LOCALE);
+    freelocale(own);
+  });
+  early.join();
+  void *gio = dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  EXPECT_NE(gio, nullptr);
+  if (gio)
+    dlclose(gio);
+  EXPECT_EQ(Join(GetDocumentPrograms(doc.c_str())),
+            Join({third, second, first}));
 }
 
 // ---------------------------------------------------------------------------
