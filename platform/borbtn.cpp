@@ -17,18 +17,18 @@ QPixmap Face(int number) {
   return xpm ? QPixmap(xpm) : QPixmap();
 }
 
+// Each face is decoded when first drawn or measured: the pressed face of a
+// button never pressed is never decoded.
 class BitmapButton : public QAbstractButton {
 public:
-  BitmapButton(int id, QWidget *parent)
-      : QAbstractButton(parent), rest_(Face(1000 + id)),
-        pressed_(Face(3000 + id)) {
+  BitmapButton(int id, QWidget *parent) : QAbstractButton(parent), id_(id) {
     setFocusPolicy(Qt::StrongFocus);
   }
 
 protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
-    const QPixmap &face = isDown() && !pressed_.isNull() ? pressed_ : rest_;
+    const QPixmap &face = isDown() && !Pressed().isNull() ? Pressed() : Rest();
     if (face.isNull()) {
       p.fillRect(rect(), palette().button());
       return;
@@ -37,11 +37,28 @@ protected:
     p.drawPixmap(rect(), face);
   }
   QSize sizeHint() const override {
-    return rest_.isNull() ? QSize(24, 24) : rest_.size();
+    return Rest().isNull() ? QSize(24, 24) : Rest().size();
   }
 
 private:
-  QPixmap rest_, pressed_;
+  const QPixmap &Rest() const {
+    if (!restLoaded_) {
+      rest_ = Face(1000 + id_);
+      restLoaded_ = true;
+    }
+    return rest_;
+  }
+  const QPixmap &Pressed() const {
+    if (!pressedLoaded_) {
+      pressed_ = Face(3000 + id_);
+      pressedLoaded_ = true;
+    }
+    return pressed_;
+  }
+
+  int id_;
+  mutable QPixmap rest_, pressed_;
+  mutable bool restLoaded_ = false, pressedLoaded_ = false;
 };
 
 LRESULT BorBtnWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

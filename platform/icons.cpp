@@ -1,4 +1,5 @@
-// Icons: an HICON is a pixmap the layer owns until DestroyIcon.
+// Icons: an HICON is a pixmap the layer owns until DestroyIcon; a resource
+// icon is decoded when its picture is first used.
 #include "icons.h"
 #include "iconobj.h"
 #include "resource.h"
@@ -15,12 +16,18 @@ const QPixmap *IconPixmap(HICON hIcon) {
   // Small values (1 from ExtractIcon) are results, not icons.
   if (reinterpret_cast<std::uintptr_t>(hIcon) <= 1)
     return nullptr;
-  return &reinterpret_cast<IconObject *>(hIcon)->pixmap;
+  auto *icon = reinterpret_cast<IconObject *>(hIcon);
+  if (icon->xpm) {
+    icon->pixmap = QPixmap(icon->xpm);
+    icon->xpm = nullptr;
+  }
+  return &icon->pixmap;
 }
 
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
   const char *const *xpm = FindImage("icons", name);
-  return xpm ? MakeIcon(QPixmap(xpm)) : nullptr;
+  return xpm ? reinterpret_cast<HICON>(new IconObject{QPixmap(), xpm})
+             : nullptr;
 }
 
 BOOL DestroyIcon(HICON hIcon) {
