@@ -13,6 +13,7 @@ protected:
   HCURSOR hCurrentCursor = nullptr;
 
 public:
+  virtual ~Window() = default;
   virtual LRESULT WndProc(UINT iMessage, WPARAM wParam, LPARAM lParam) = 0;
   HWND GetHandle() { return hWnd; }
   BOOL Show(int nCmdShow) { return ShowWindow(hWnd, nCmdShow); }

@@ -504,7 +504,7 @@ TEST_F(ListBoxInput, ArrowKeysMoveSelectionAndSendSelChange) {
 // OK-like handling: the owner destroys itself while the double click is
 // still being delivered to the list box.
 TEST_F(ListBoxInput, OwnerMayDestroyItselfOnDblClk) {
-  spy.onMessage = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  spy.onMessage = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && UnpackCommand(wParam, lParam).code == LBN_DBLCLK)
       DestroyWindow(hwnd);
   };

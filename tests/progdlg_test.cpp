@@ -175,7 +175,8 @@ TEST_F(ChooseProgramTest, EntriesShowTheirIconsAndPaths) {
       "Terminal=true\nIcon=" + (desktop.root() / "red.png") + "\n");
   Run(
       [&](Chooser &ch) {
-        for (const std::string &name : {"Notizen", "Console Editor"}) {
+        for (const std::string &name :
+             std::vector<std::string>{"Notizen", "Console Editor"}) {
           QListWidgetItem *item = ch.Item(name);
           ASSERT_TRUE(item) << name;
           EXPECT_EQ(item->toolTip().toStdString(),
