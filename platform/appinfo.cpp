@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include <fcntl.h>
@@ -167,10 +168,26 @@ bool ThisProgram::Starts(GAppInfo *app) const {
   return same;
 }
 
-std::vector<std::string> GetDocumentPrograms(LPCSTR lpszDocument) {
+namespace {
+
+// The programs looked up beside the start for the command line's document,
+// kept for the window's first lookup of that same document, so that a start
+// reads the desktop's entries for it once. Taken once, and dropped once the
+// program waits for input: any later lookup reads afresh.
+struct EarlyLookup {
+  std::mutex lock;
+  std::string document;
   std::vector<std::string> programs;
-  if (!lpszDocument || !*lpszDocument)
-    return programs;
+  bool kept = false;
+};
+
+EarlyLookup &Early() {
+  static EarlyLookup early;
+  return early;
+}
+
+std::vector<std::string> LookUpDocumentPrograms(const char *lpszDocument) {
+  std::vector<std::string> programs;
   // The content decides where the name alone does not (no extension, or
   // one the database does not know); a missing or unreadable document is
   // typed by its name.
@@ -199,10 +216,40 @@ std::vector<std::string> GetDocumentPrograms(LPCSTR lpszDocument) {
   return programs;
 }
 
+} // namespace
+
+std::vector<std::string> GetDocumentPrograms(LPCSTR lpszDocument) {
+  if (!lpszDocument || !*lpszDocument)
+    return {};
+  EarlyLookup &early = Early();
+  {
+    std::lock_guard<std::mutex> hold(early.lock);
+    if (early.kept && early.document == lpszDocument) {
+      early.kept = false;
+      return std::move(early.programs);
+    }
+  }
+  return LookUpDocumentPrograms(lpszDocument);
+}
+
 void PrefetchDocumentPrograms(const char *document) {
   Gio();
-  if (document && *document)
-    GetDocumentPrograms(document);
+  if (!document || !*document)
+    return;
+  std::vector<std::string> programs = LookUpDocumentPrograms(document);
+  EarlyLookup &early = Early();
+  std::lock_guard<std::mutex> hold(early.lock);
+  early.document = document;
+  early.programs = std::move(programs);
+  early.kept = true;
+}
+
+void DropEarlyLookups() {
+  EarlyLookup &early = Early();
+  std::lock_guard<std::mutex> hold(early.lock);
+  early.kept = false;
+  early.document.clear();
+  early.programs.clear();
 }
 
 UINT GetProgramDisplayName(LPCSTR lpszProgram, LPSTR lpszName, UINT cch) {

@@ -6,10 +6,13 @@
 
 typedef struct _GAppInfo GAppInfo;
 
-// Loads GIO and has it read the desktop's program index and MIME database,
-// by looking up the programs for the document (none when it is empty), so
-// that the window's own lookup finds them read. Safe on any thread.
+// Loads GIO and looks up the programs for the document (none when it is
+// empty), which reads the desktop's program index and MIME database. The
+// answer is kept for the first GetDocumentPrograms of the same document.
+// Safe on any thread.
 void PrefetchDocumentPrograms(const char *document);
+// Forgets a kept answer, once the start is over.
+void DropEarlyLookups();
 
 // The running program, to keep it out of the programs offered for a
 // document: Pelmor registers itself for text, and offering itself would

@@ -2,9 +2,11 @@
 // one instance per process, so hPrevInstance is always null.
 #include "entry.h"
 #include "appinfo_internal.h"
+#include "fileio.h"
 #include "process.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 
@@ -159,7 +161,11 @@ void ReadForFirstWindow(const std::string &document) {
   if (own)
     uselocale(own);
   FcInit();
-  PrefetchDocumentPrograms(document.c_str());
+  // The document as the window will name it: found as WinMain finds it.
+  OFSTRUCT found;
+  PrefetchDocumentPrograms(OpenFile(document.c_str(), &found, OF_EXIST) >= 0
+                               ? found.szPathName
+                               : "");
   if (own) {
     uselocale(LC_GLOBAL_LOCALE);
     freelocale(own);
@@ -193,6 +199,9 @@ int main(int argc, char **argv) {
   QApplication app(qtArgc, argv);
   if (reader.joinable())
     reader.join();
+  // What the reader looked up serves the first window only: the first time
+  // the program waits for input, the start is over.
+  QTimer::singleShot(0, [] { DropEarlyLookups(); });
   // Numbers in profile files are written in the C notation whatever the
   // user's language.
   std::setlocale(LC_NUMERIC, "C");

@@ -104,28 +104,47 @@ TEST_F(DocumentPrograms, EntriesAreGivenByFullPath) {
         << program;
 }
 
-// GIO is loaded by the first lookup, not with the program; a lookup made
-// beside the window's construction, in a locale of its own as the start
-// makes it, leaves the window's own lookup the same answer.
+// GIO is loaded by the first lookup, not with the program. A lookup made
+// beside the start, in a locale of its own as the start makes it, answers
+// the first lookup of the same document, once; any other lookup, and any
+// lookup once the kept answer is dropped, reads afresh. A document without
+// an extension shows which: its content decides its programs.
 TEST_F(DocumentPrograms, GioIsLoadedByTheFirstLookup) {
-  const std::string doc = desktop.Document("notes.txt", "hello\n");
+  const std::string pdfBytes = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n";
+  const std::string memo = desktop.Document("memo", "call Bob\n");
+  const std::string text = Join({third, second, first});
   EXPECT_EQ(dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr)
       << "loaded with the program";
-  std::thread early([&] {
-    locale_t own = newlocale(LC_ALL_MASK, "C", nullptr);
-    ASSERT_NE(own, nullptr);
-    uselocale(own);
-    PrefetchDocumentPrograms(doc.c_str());
-    uselocale(LC_GLOBAL_LOCALE);
-    freelocale(own);
-  });
-  early.join();
+  auto prefetch = [](const std::string &document) {
+    std::thread early([&] {
+      locale_t own = newlocale(LC_ALL_MASK, "C", nullptr);
+      ASSERT_NE(own, nullptr);
+      uselocale(own);
+      PrefetchDocumentPrograms(document.c_str());
+      uselocale(LC_GLOBAL_LOCALE);
+      freelocale(own);
+    });
+    early.join();
+  };
+  prefetch(memo);
   void *gio = dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
   EXPECT_NE(gio, nullptr);
   if (gio)
     dlclose(gio);
-  EXPECT_EQ(Join(GetDocumentPrograms(doc.c_str())),
-            Join({third, second, first}));
+
+  desktop.Document("memo", pdfBytes);
+  EXPECT_EQ(Join(GetDocumentPrograms(
+                desktop.Document("main.c", "int main(void);\n").c_str())),
+            Join({csource, second, first, third}))
+      << "another document";
+  EXPECT_EQ(Join(GetDocumentPrograms(memo.c_str())), text) << "kept answer";
+  EXPECT_EQ(Join(GetDocumentPrograms(memo.c_str())), Join({pdf}))
+      << "taken once";
+
+  prefetch(memo);
+  desktop.Document("memo", "call Bob\n");
+  DropEarlyLookups();
+  EXPECT_EQ(Join(GetDocumentPrograms(memo.c_str())), text) << "dropped";
 }
 
 // ---------------------------------------------------------------------------
