@@ -4,7 +4,7 @@
 # BUILD_DIR defaults to ./build at the repo root, RUNS to 10, MODE to "all".
 # Runs the programs in turn under a private Xvfb (no window manager), each
 # once more first to warm the caches, and prints mean and median time to the
-# first mapped window and peak resident memory.
+# first mapped window, and to its first drawing, and peak resident memory.
 #   all          pelmor with a list of 100 programs against an empty window
 #                and a window with a line of text; pelmor on a document
 #                whose list is empty (the desktop's suggestions shown)
@@ -150,10 +150,16 @@ if [ "$mode" = all ]; then
       p / 1024, m / 1024, (p - m) / 1024 }'
 fi
 # An empty list, the desktop's suggestions shown, against a window laid out
-# in font units (target: within 1.1 times).
-# shellcheck disable=SC2046
-set -- $(stats "$tmp/empty" map_ms) $(stats "$tmp/units" map_ms)
+# in font units (target: within 1.1 times), to the window's mapping and to
+# its first drawing.
 echo "Empty list with suggestions, interleaved with a window in font units"
-printf '  %-8s mean %8.1f ms   median %8.1f ms\n' pelmor "$1" "$2" units "$3" "$4"
-awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {
-  printf "  ratio pelmor/units: mean %.2f, median %.2f (target 1.10)\n", a / c, b / d }'
+for key in map_ms paint_ms; do
+  grep -q "$key=" "$tmp/empty" || continue
+  # shellcheck disable=SC2046
+  set -- $(stats "$tmp/empty" $key) $(stats "$tmp/units" $key)
+  case $key in map_ms) what="mapped" ;; *) what="first drawn" ;; esac
+  echo "  window $what"
+  printf '    %-8s mean %8.1f ms   median %8.1f ms\n' pelmor "$1" "$2" units "$3" "$4"
+  awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {
+    printf "    ratio pelmor/units: mean %.2f, median %.2f (target 1.10)\n", a / c, b / d }'
+done

@@ -5,11 +5,12 @@
 # running it again is quick and changes nothing.
 set -eu
 build="cmake g++ make pkg-config qt6-base-dev libglib2.0-dev libfontconfig-dev shared-mime-info"
-# Tests: GoogleTest and Benchmark, an X server and its tools for the end-to-end
-# tests, clang's libFuzzer for the profile fuzzer, e2fsprogs for a file system
-# with whole-second timestamps, and the Debian tools that build and check the
+# Tests: GoogleTest and Benchmark, the DAMAGE extension's client library for
+# the start-up benchmark, an X server and its tools for the end-to-end tests,
+# clang's libFuzzer for the profile fuzzer, e2fsprogs for a file system with
+# whole-second timestamps, and the Debian tools that build and check the
 # package (dpkg-shlibdeps, appstreamcli, man).
-test="$build libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils libglib2.0-bin clang libclang-rt-14-dev e2fsprogs dpkg-dev fakeroot file appstream man-db groff-base"
+test="$build libgtest-dev libbenchmark-dev libxcb-damage0-dev xvfb xdotool x11-utils desktop-file-utils libglib2.0-bin clang libclang-rt-14-dev e2fsprogs dpkg-dev fakeroot file appstream man-db groff-base"
 package="$build dpkg-dev fakeroot file"
 case "${1:-build}" in
 build) wanted=$build ;;

@@ -1,9 +1,14 @@
 // Starts a command, times how long its first top-level window takes to be
-// mapped, stops it and reports its peak resident memory:
+// mapped and then first drawn, stops it and reports its peak resident
+// memory:
 //   mapwait [-t SECONDS] COMMAND [ARG...]
-// prints "map_ms=<float> maxrss_kib=<int>". Meant for a display without a
-// window manager: a client's top-level window is then mapped directly as a
-// child of the root, so the root's SubstructureNotify reports it.
+// prints "map_ms=<float> paint_ms=<float> maxrss_kib=<int>". Meant for a
+// display without a window manager: a client's top-level window is then
+// created and mapped directly as a child of the root, so the root's
+// SubstructureNotify reports both. Its first drawing is the first change
+// the DAMAGE extension reports in it once it is mapped: every top-level
+// window gets a damage object as it is created, before it can draw.
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -65,20 +70,51 @@ uint32_t WindowPid(xcb_connection_t *c, xcb_window_t w, xcb_atom_t netWmPid) {
   return pid;
 }
 
-// Waits until a top-level window of pid is mapped and stores the time it
-// was seen. Returns nullptr, or why it gave up.
-const char *WaitForMap(xcb_connection_t *c, xcb_window_t root,
-                       xcb_atom_t netWmPid, pid_t pid, double deadlineMs,
-                       double *mappedAtMs) {
+// The DAMAGE extension's first event code, or -1 without it.
+int DamageEvents(xcb_connection_t *c) {
+  const xcb_query_extension_reply_t *ext =
+      xcb_get_extension_data(c, &xcb_damage_id);
+  if (!ext || !ext->present)
+    return -1;
+  xcb_damage_query_version_reply_t *v = xcb_damage_query_version_reply(
+      c, xcb_damage_query_version(c, 1, 1), nullptr);
+  if (!v)
+    return -1;
+  free(v);
+  return ext->first_event;
+}
+
+// Waits until a top-level window of pid is mapped and then, when damage is
+// known (its first event code, else -1), until that window is first drawn
+// in. Stores when each was seen. Returns nullptr, or why it gave up.
+const char *WaitForWindow(xcb_connection_t *c, xcb_window_t root,
+                          xcb_atom_t netWmPid, int damage, pid_t pid,
+                          double deadlineMs, double *mappedAtMs,
+                          double *paintedAtMs) {
   pollfd pfd = {xcb_get_file_descriptor(c), POLLIN, 0};
+  xcb_window_t mapped = XCB_WINDOW_NONE;
   for (;;) {
     while (xcb_generic_event_t *ev = xcb_poll_for_event(c)) {
       double seenMs = NowMs();
+      const int type = ev->response_type & 0x7f;
       xcb_window_t window = XCB_WINDOW_NONE;
-      if ((ev->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+      if (type == XCB_CREATE_NOTIFY && damage >= 0) {
+        auto *n = reinterpret_cast<xcb_create_notify_event_t *>(ev);
+        if (n->parent == root && !n->override_redirect)
+          xcb_damage_create(c, xcb_generate_id(c), n->window,
+                            XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      } else if (type == XCB_MAP_NOTIFY && mapped == XCB_WINDOW_NONE) {
         auto *m = reinterpret_cast<xcb_map_notify_event_t *>(ev);
         if (m->event == root && !m->override_redirect)
           window = m->window;
+      } else if (damage >= 0 && type == damage + XCB_DAMAGE_NOTIFY &&
+                 mapped != XCB_WINDOW_NONE) {
+        auto *d = reinterpret_cast<xcb_damage_notify_event_t *>(ev);
+        if (d->drawable == mapped) {
+          free(ev);
+          *paintedAtMs = seenMs;
+          return nullptr;
+        }
       }
       free(ev);
       if (window == XCB_WINDOW_NONE)
@@ -88,9 +124,12 @@ const char *WaitForMap(xcb_connection_t *c, xcb_window_t root,
       uint32_t owner = WindowPid(c, window, netWmPid);
       if (owner == 0 || owner == static_cast<uint32_t>(pid)) {
         *mappedAtMs = seenMs;
-        return nullptr;
+        if (damage < 0)
+          return nullptr;
+        mapped = window;
       }
     }
+    xcb_flush(c);
     if (xcb_connection_has_error(c))
       return "lost the connection to the X display";
     // WNOWAIT leaves the child to be reaped later with its resource usage.
@@ -100,7 +139,8 @@ const char *WaitForMap(xcb_connection_t *c, xcb_window_t root,
       return "the command ended before showing a window";
     double left = deadlineMs - NowMs();
     if (left <= 0)
-      return "no window appeared in time";
+      return mapped == XCB_WINDOW_NONE ? "no window appeared in time"
+                                       : "the window was never drawn in";
     // Short slices so that an early exit of the child is noticed quickly.
     poll(&pfd, 1, left < 50 ? static_cast<int>(left) + 1 : 50);
   }
@@ -161,6 +201,7 @@ int main(int argc, char **argv) {
     return Fail("cannot watch the root window");
   }
   xcb_atom_t netWmPid = InternAtom(c, "_NET_WM_PID");
+  const int damage = DamageEvents(c);
 
   // The child sends its start time down the pipe, then exec closes the pipe;
   // if exec fails the child sends errno instead.
@@ -195,15 +236,20 @@ int main(int argc, char **argv) {
   }
 
   double startMs = start.tv_sec * 1e3 + start.tv_nsec / 1e6;
-  double mappedAtMs = 0;
+  double mappedAtMs = 0, paintedAtMs = 0;
   const char *error =
-      WaitForMap(c, root, netWmPid, pid, startMs + timeoutS * 1e3, &mappedAtMs);
+      WaitForWindow(c, root, netWmPid, damage, pid, startMs + timeoutS * 1e3,
+                    &mappedAtMs, &paintedAtMs);
   bool reaped = StopAndReap(pid, &ru);
   xcb_disconnect(c);
   if (error)
     return Fail(error);
   if (!reaped)
     return Fail("could not collect the command's resource usage");
-  printf("map_ms=%.3f maxrss_kib=%ld\n", mappedAtMs - startMs, ru.ru_maxrss);
+  if (damage >= 0)
+    printf("map_ms=%.3f paint_ms=%.3f maxrss_kib=%ld\n", mappedAtMs - startMs,
+           paintedAtMs - startMs, ru.ru_maxrss);
+  else
+    printf("map_ms=%.3f maxrss_kib=%ld\n", mappedAtMs - startMs, ru.ru_maxrss);
   return 0;
 }
