@@ -2,6 +2,8 @@
 // its arguments and the fields describing how it was started.
 #pragma once
 
+#include "error.h"
+#include "process.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +11,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -78,4 +82,23 @@ inline Record ReadRecord(const std::string &path) {
   EXPECT_TRUE(WaitFor(path)) << "the started program wrote no record";
   EXPECT_TRUE(ParseRecord(ReadWholeFile(path), &record));
   return record;
+}
+
+// Starts the program with the document as the list does and expects it to
+// fail with the error: one "pelmor: cannot start" line that names the
+// program, and no record, so nothing was started.
+inline void ExpectFailedStart(const std::string &program,
+                              const std::string &document, DWORD error,
+                              const std::string &record) {
+  const std::string line = program + " " + document;
+  SetLastError(0);
+  testing::internal::CaptureStderr();
+  UINT result =
+      WinExec(line.c_str(), program.c_str(), document.c_str(), SW_SHOW);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_LT(result, 32u);
+  EXPECT_EQ(GetLastError(), error) << err;
+  EXPECT_EQ(err.rfind("pelmor: cannot start \"" + program, 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_FALSE(std::filesystem::exists(record)) << "something started";
 }

@@ -464,16 +464,7 @@ TEST_F(TerminalLaunchTest, ConsoleProgramWithoutATerminalFailsAndSaysWhy) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string record = NextRecord();
-    SetLastError(0);
-    testing::internal::CaptureStderr();
-    UINT result = Launch(c.program, "doc");
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_LT(result, 32u);
-    EXPECT_EQ(GetLastError(), c.error) << err;
-    EXPECT_EQ(err.rfind("pelmor: cannot start \"" + c.program, 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_FALSE(fs::exists(record)) << "something started";
+    ExpectFailedStart(c.program, "doc", c.error, NextRecord());
   }
 }
 
